@@ -1,0 +1,122 @@
+// KWB.DAT: six lines ended by CR LF: DimX, DimY, DimZ, MinePercent, then
+// the two raw bytes of the deeper and of the higher layer key.
+//
+// A file the game did not write is read by one rule: when a dimension is
+// outside 1..10, the percentage outside 1..8, or the combination gives
+// fewer than two mines, the dimensions and the percentage all take their
+// defaults; a key line that is not a key the options dialog could have
+// captured takes the default key of its line.
+#include "settings.h"
+
+#include <cstring>
+#include <string>
+
+#include "../display/display.h"
+#include "../game/cube.h"
+#include "../game/playloop.h"
+#include "../music/melody.h"
+#include "../platform/dosfiles.h"
+#include "../platform/graph.h"
+#include "../platform/machine.h"
+
+KeyPair KeyDeeper = DefaultKeyDeeper, KeyHigher = DefaultKeyHigher;
+bool SoundOn = true;
+
+static const char* const SettingsFile = "KWB.DAT";
+
+// Leading blanks skipped, an optional sign, then digits to the end of the
+// line; anything else reads as 0.
+static long LineValue(const std::string& line) {
+  size_t i = 0;
+  while (i < line.size() && line[i] == ' ') i++;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+  if (i >= line.size()) return 0;
+  long v = 0;
+  for (; i < line.size(); i++) {
+    if (line[i] < '0' || line[i] > '9') return 0;
+    if (v < 100000000) v = v * 10 + (line[i] - '0');
+  }
+  return negative ? -v : v;
+}
+
+bool AcceptableLayerKey(KeyPair k) {
+  uint8_t f = k.first, s = k.second;
+  if ((f >= '0' && f <= '9') || (f >= 'A' && f <= 'Z') || (f >= 'a' && f <= 'z')) return s == '.';
+  if (f == 0) return (s >= 59 && s <= 69) || s == 72 || s == 75 || s == 77 || s == 80;
+  return false;
+}
+
+static KeyPair KeyLine(const std::string& line, KeyPair fallback) {
+  if (line.size() < 2) return fallback;
+  KeyPair k = {uint8_t(line[0]), uint8_t(line[1])};
+  return AcceptableLayerKey(k) ? k : fallback;
+}
+
+void ParseSettings(const std::vector<uint8_t>& data) {
+  std::vector<std::string> lines = dosfiles::SplitTextLines(data);
+  lines.resize(6);
+  uint8_t x = uint8_t(LineValue(lines[0])), y = uint8_t(LineValue(lines[1])),
+          z = uint8_t(LineValue(lines[2]));
+  int16_t p = int16_t(LineValue(lines[3]));
+  bool inRange = x >= 1 && x <= 10 && y >= 1 && y <= 10 && z >= 1 && z <= 10 && p >= 1 && p <= 8;
+  if (inRange && (p * x * y * z) / 100 >= 2) {
+    DimX = x;
+    DimY = y;
+    DimZ = z;
+    MinePercent = p;
+  } else {
+    DimX = DimY = DimZ = 10;
+    MinePercent = 1;
+  }
+  KeyDeeper = KeyLine(lines[4], DefaultKeyDeeper);
+  KeyHigher = KeyLine(lines[5], DefaultKeyHigher);
+}
+
+void LoadSettings() {
+  std::vector<uint8_t> data;
+  if (!dosfiles::ReadWholeFile(SettingsFile, data)) {
+    DimX = DimY = DimZ = 10;
+    MinePercent = 1;
+    KeyDeeper = DefaultKeyDeeper;
+    KeyHigher = DefaultKeyHigher;
+    return;
+  }
+  ParseSettings(data);
+}
+
+std::vector<uint8_t> SettingsFileBytes() {
+  std::string s;
+  for (long v : {long(DimX), long(DimY), long(DimZ), long(MinePercent)}) s += std::to_string(v) + "\r\n";
+  for (KeyPair k : {KeyDeeper, KeyHigher}) {
+    s += char(k.first);
+    s += char(k.second);
+    s += "\r\n";
+  }
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+int SaveSettings() { return dosfiles::ReplaceFile(SettingsFile, SettingsFileBytes()); }
+
+void InitStartupState() {
+  LoadSettings();
+  MouseSetRangeX(6, int16_t(graph::GetMaxX() - 5));
+  MouseSetRangeY(4, int16_t(graph::GetMaxY() - 3));
+  CurrentLayer = 1;
+  ViewAxis = 1;
+  std::memset(Marks, 0, sizeof Marks);
+  std::memset(EmptyCube, 0, sizeof EmptyCube);
+  for (int i = 1; i <= 280; i++) GrainDone[i] = false;
+  std::memcpy(EmptyMarks, Marks, sizeof Marks);
+  MarkCount = 0;
+  GameWon = false;
+  ElapsedSeconds = 0;
+  ClockRunning = false;
+  AllMarked = false;
+  TimedOut = false;
+  MelodyOn = true;
+  SoundOn = true;
+  machine::Randomize();
+  MelodyInit();
+  FillSandTables();
+}

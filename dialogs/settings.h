@@ -1,0 +1,22 @@
+// The settings kept in KWB.DAT, the sound switch and the start-up state.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "../frame/services.h"
+
+extern KeyPair KeyDeeper, KeyHigher;
+extern bool SoundOn;
+
+constexpr KeyPair DefaultKeyDeeper = {'2', '.'};
+constexpr KeyPair DefaultKeyHigher = {'1', '.'};
+
+void LoadSettings();
+// Writes KWB.DAT; returns 0 or the run-time error number.
+int SaveSettings();
+void InitStartupState();
+// A key pair the options dialog can capture.
+bool AcceptableLayerKey(KeyPair k);
+// The settings from the bytes of a KWB.DAT (damaged files included).
+void ParseSettings(const std::vector<uint8_t>& data);
+std::vector<uint8_t> SettingsFileBytes();

@@ -1,0 +1,30 @@
+// The cube of stones, its cell encoding, mine placement, uncovering and
+// the win tests.
+#pragma once
+#include <cstdint>
+
+// Cell values: 0..26 covered with that many mine neighbours, 27 a covered
+// mine, 28 + n uncovered.
+constexpr uint8_t MineCell = 27;
+constexpr uint8_t UncoveredOffset = 28;
+
+extern uint8_t Cube[1728];  // [z][y][x], each 0..11
+extern uint8_t Marks[1000];  // [z][y][x], each 1..10
+extern uint8_t CubeScratch[1728], MarksScratch[1000];
+extern uint8_t EmptyCube[1728], EmptyMarks[1000];
+extern uint8_t Visited[1000];
+extern uint8_t MarkCount;
+extern uint8_t DimX, DimY, DimZ;
+extern int16_t MinePercent;
+extern uint8_t CurrentLayer, ViewAxis;
+
+inline int CubeIndex(int x, int y, int z) { return x + 12 * y + 144 * z; }
+inline int MarkIndex(int x, int y, int z) { return (x - 1) + 10 * (y - 1) + 100 * (z - 1); }
+
+int16_t MineTarget();
+void PlaceMines();
+bool AllMarksOnMines();
+bool NoCoveredSafeStone();
+
+void UncoverStone(int x, int y);
+void FloodUncover(uint8_t z, uint8_t y, uint8_t x);

@@ -1,0 +1,191 @@
+// One game: a busy polling loop that reads the mouse, moves the cursor,
+// reads the clock, plays the melody, runs the hourglass, enforces the time
+// limit, refreshes the counters, reads the layer keys and reacts to a
+// change of the mouse buttons.
+#include "playloop.h"
+
+#include "../dialogs/dialogs.h"
+#include "../dialogs/settings.h"
+#include "../display/display.h"
+#include "../frame/services.h"
+#include "../intro/intro.h"
+#include "../music/melody.h"
+#include "../platform/console.h"
+#include "../platform/graph.h"
+#include "cube.h"
+
+bool ClockRunning = false;
+int32_t StartSeconds = 0, ElapsedSeconds = 0;
+bool MineHit = false, GameWon = false, AllMarked = false, TimedOut = false;
+
+struct PressArea {
+  int16_t x1, x2, y1, y2;
+};
+// clang-format off
+static const PressArea ArrowUp     = { 216, 234,  52,  61 };
+static const PressArea ArrowDown   = { 216, 234, 134, 143 };
+static const PressArea AxisButton[4] = {
+  {},
+  {   9,  73, 155, 190 },
+  {  77, 141, 155, 190 },
+  { 145, 210, 155, 190 },
+};
+static const PressArea NewButton     = { 215, 308, 151, 162 };
+static const PressArea OptionsButton = { 215, 308, 165, 176 };
+static const PressArea HelpButton    = { 215, 308, 179, 190 };
+// clang-format on
+
+static bool InX(const PressArea& a, int x) { return x >= a.x1 && x <= a.x2; }
+static bool InY(const PressArea& a, int y) { return y >= a.y1 && y <= a.y2; }
+
+// The stone under the mouse; the gaps between stones hit nothing (0).
+static int StoneColumn() {
+  int u = (MouseX + 11) / 20;
+  if (u > 0 && (MouseX + 11) % 20 > 17) u = 0;
+  return u;
+}
+
+static int StoneRow() {
+  int v = (MouseY + 5) / 14;
+  if (v > 0 && (MouseY + 5) % 14 > 12) v = 0;
+  return v;
+}
+
+static void EraseCursor() { DrawCursor(MouseX, MouseY); }
+
+// Returns true when the game ends here.
+static bool LeftPress() {
+  int u = StoneColumn(), v = StoneRow();
+  if (u >= 1 && u <= DimX && v >= 1 && v <= DimY && Marks[MarkIndex(u, v, CurrentLayer)] == 0) {
+    if (!ClockRunning) {
+      timing::GetTime(TimeOfDay);
+      StartSeconds = TimeOfDay.Hour * 3600 + TimeOfDay.Minute * 60 + TimeOfDay.Second;
+      ClockRunning = true;
+    }
+    EraseCursor();
+    if (Cube[CubeIndex(u, v, CurrentLayer)] == MineCell) {
+      MineHit = true;
+      return true;
+    }
+    UncoverStone(u, v);
+    DrawCursor(MouseX, MouseY);
+  }
+  if (MouseX >= 216 && MouseX <= 234) {
+    EraseCursor();
+    if (InY(ArrowUp, MouseY) && CurrentLayer > 1) LayerHigher();
+    if (InY(ArrowDown, MouseY) && CurrentLayer < DimZ) LayerDeeper();
+    DrawCursor(MouseX, MouseY);
+  }
+  if (MouseY >= 155 && MouseY <= 190)
+    for (int k = 1; k <= 3; k++)
+      if (InX(AxisButton[k], MouseX) && k != ViewAxis) {
+        EraseCursor();
+        ChangeViewAxis(k);
+        DrawCursor(MouseX, MouseY);
+        break;
+      }
+  if (MouseX >= 215 && MouseX <= 308) {
+    EraseCursor();
+    if (InY(NewButton, MouseY)) {
+      MineHit = false;
+      GameWon = false;
+      return true;
+    }
+    if (InY(OptionsButton, MouseY)) {
+      DrawCursor(MouseX, MouseY);
+      OptionsDialog();
+    }
+    if (InY(HelpButton, MouseY)) {
+      DrawCursor(MouseX, MouseY);
+      HelpPages();
+    }
+    DrawCursor(MouseX, MouseY);
+  }
+  return false;
+}
+
+static void RightPress() {
+  EraseCursor();
+  int u = StoneColumn(), v = StoneRow();
+  if (u >= 1 && u <= DimX && v >= 1 && v <= DimY) {
+    uint8_t& mark = Marks[MarkIndex(u, v, CurrentLayer)];
+    if (mark != 0) {
+      mark = 0;
+      MarkCount--;
+      DrawMinesCounter();
+      DrawStoneCovered(u, v);
+    } else if (Cube[CubeIndex(u, v, CurrentLayer)] < UncoveredOffset) {
+      mark = 1;
+      MarkCount++;
+      DrawMinesCounter();
+      if (MarkCount == MineTarget() && AllMarksOnMines()) {
+        GameWon = NoCoveredSafeStone();
+        AllMarked = true;
+        MineHit = false;
+      }
+      DrawStoneCovered(u, v);
+      graph::PutImage(20 * u - 9, 14 * v - 4, MineImage, graph::CopyPut);
+    }
+  }
+  DrawCursor(MouseX, MouseY);
+}
+
+void PlayGame() {
+  MouseX = int16_t(graph::GetMaxX() / 2);
+  MouseY = int16_t(graph::GetMaxY() / 2);
+  MouseSetPosition();
+  MouseRead();
+  LastMouseX = MouseX;
+  LastMouseY = MouseY;
+  LastMouseButtons = MouseButtons;
+  DrawCursor(MouseX, MouseY);
+  LastKey.first = '.';
+  FlushKeys();
+  do {
+    MouseRead();
+    if (MouseX != LastMouseX || MouseY != LastMouseY) {
+      DrawCursor(LastMouseX, LastMouseY);
+      DrawCursor(MouseX, MouseY);
+      LastMouseX = MouseX;
+      LastMouseY = MouseY;
+    }
+    timing::GetTime(TimeOfDay);
+    int32_t now = TimeOfDay.Hour * 3600 + TimeOfDay.Minute * 60 + TimeOfDay.Second;
+    ElapsedSeconds = StartSeconds > now ? now + 86400 - StartSeconds : now - StartSeconds;
+    if (MelodyOn) MelodyTick();
+    if (ClockRunning) {
+      if (TimeOfDay.Hundredths / 99 == 0) HourglassTick();
+      if (ElapsedSeconds >= 300 * MinePercent) {
+        DrawCursor(MouseX, MouseY);
+        TimedOut = true;
+        MineHit = false;
+        return;
+      }
+      DrawTimeCounter();
+      DrawPointsCounter();
+    }
+    if (console::KeyPressed()) {
+      LastKey = ReadKeyPair();
+      if (LastKey == KeyHigher) {
+        EraseCursor();
+        if (CurrentLayer > 1) LayerHigher();
+        DrawCursor(MouseX, MouseY);
+      }
+      if (LastKey == KeyDeeper) {
+        EraseCursor();
+        if (CurrentLayer < DimZ) LayerDeeper();
+        DrawCursor(MouseX, MouseY);
+      }
+    }
+    if (MouseButtons != LastMouseButtons) {
+      if (MouseButtons == 1 && LeftPress()) return;
+      if (MouseButtons == 2) RightPress();
+    }
+    LastMouseX = MouseX;
+    LastMouseY = MouseY;
+    LastMouseButtons = MouseButtons;
+    if (AllMarked) GameWon = NoCoveredSafeStone();
+  } while (LastKey.first != 27 && (MineHit || !GameWon));
+  DrawCursor(MouseX, MouseY);
+  FlushKeys();
+}

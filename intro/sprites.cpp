@@ -1,0 +1,75 @@
+// The cursor cross, the mine and the crossed-out mine, drawn once in
+// invisible colours and captured with GetImage.
+#include "../platform/graph.h"
+#include "../platform/machine.h"
+#include "intro.h"
+
+using namespace graph;
+
+uint8_t* CursorImage = nullptr;
+uint8_t* MineImage = nullptr;
+uint8_t* CrossedMineImage = nullptr;
+
+// The mine, row by row: W colour 111, B colour 112, . the stone face 2.
+static const char* const MineRows[9] = {
+    "WW..WWWWW..WW",  //
+    "..WWBBBBBWW..",  //
+    "...WBWBWBW...",  //
+    "...WBBBBBW...",  //
+    "....WBBBW....",  //
+    "...WWBWBWW...",  //
+    "..W.WBBBW.W..",  //
+    "WW..WBBBW..WW",  //
+    ".W...WWW...W.",  //
+};
+
+static uint8_t* Capture(int x1, int y1, int x2, int y2) {
+  auto* p = static_cast<uint8_t*>(machine::GetMem(ImageSize(x1, y1, x2, y2)));
+  GetImage(x1, y1, x2, y2, p);
+  return p;
+}
+
+// Draws the figure with pixels and horizontal lines, one run of a colour
+// at a time.
+static void DrawMineFigure(int left, int top) {
+  for (int r = 0; r < 9; r++) {
+    const char* row = MineRows[r];
+    for (int c = 0; c < 13;) {
+      char k = row[c];
+      int end = c;
+      while (end + 1 < 13 && row[end + 1] == k) end++;
+      if (k != '.') {
+        SetColor(k == 'W' ? 111 : 112);
+        if (end == c)
+          PutPixel(left + c, top + r, GetColor());
+        else
+          Line(left + c, top + r, left + end, top + r);
+      }
+      c = end + 1;
+    }
+  }
+}
+
+void BuildSprites() {
+  SetColor(111);
+  Line(10, 15, 20, 15);
+  Line(15, 12, 15, 18);
+  CursorImage = Capture(10, 12, 20, 18);
+  SetFillStyle(SolidFill, 2);
+  Bar(10, 10, 40, 30);
+  DrawMineFigure(12, 11);
+  PutPixel(13, 10, 111);
+  PutPixel(23, 10, 111);
+  MineImage = Capture(12, 11, 24, 19);
+  SetFillStyle(SolidFill, 2);
+  Bar(12, 11, 14, 19);
+  Bar(24, 11, 22, 19);
+  PutPixel(15, 17, 2);
+  PutPixel(21, 17, 2);
+  SetColor(106);
+  Line(12, 11, 24, 19);
+  Line(12, 19, 24, 11);
+  CrossedMineImage = Capture(12, 11, 24, 19);
+  SetFillStyle(SolidFill, 255);
+  Bar(10, 10, 40, 30);
+}

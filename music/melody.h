@@ -1,0 +1,22 @@
+// The background music: melodies in a one-character notation, played by a
+// clock-driven tick from every waiting loop.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "../platform/timing.h"
+
+extern timing::DosTime TimeOfDay;
+extern bool MelodyOn;
+extern uint16_t NoteFrequency[60];  // for ':' (58) .. 'u' (117)
+extern std::string Melodies[11];
+extern int16_t MelodyCount;
+extern uint8_t MelodyIndex, MelodyPos, NoteDivisor;
+extern bool Legato;
+extern int16_t StepLength, CutLength;
+extern int32_t LastStepTime;
+
+void MelodyInit();
+void MelodyTick();
+void MelodyRestart();
+void MelodyStop();

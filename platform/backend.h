@@ -1,0 +1,23 @@
+// What a backend (the window or the headless runner) provides to the
+// platform core: a time source, input, presentation and the speaker.
+#pragma once
+#include <cstdint>
+
+namespace backend {
+
+void Start();                  // once, before anything else
+bool HasDisplay();             // the VGA adapter
+bool HasPointer();             // the mouse driver
+uint64_t NowMicros();          // monotonic, since start
+uint64_t TimeOfDayMicros();    // local time since midnight
+void Pump();                   // take pending input without waiting
+// Waits until NowMicros() >= until; returns early (true) when input
+// arrives and wakeOnInput is set.
+bool SleepUntil(uint64_t until, bool wakeOnInput);
+void PresentFrame();           // show the current screen now
+void SpeakerChange(uint32_t divisor, unsigned requestedHz);  // 0 = silent
+void WarpPointer(int x, int y);
+void ModeChanged();            // graphics <-> text
+void Shutdown(int exitCode);   // the program ends
+
+}  // namespace backend

@@ -1,0 +1,191 @@
+// The DOS console on the 80 x 25 text screen. Lines ended by Writeln also
+// go to standard output as UTF-8, so a terminal shows them; text placed
+// with GotoXY stays on the text screen.
+#include "console.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "backend.h"
+#include "core.h"
+#include "cp437.h"
+#include "machine.h"
+
+namespace console {
+
+static uint8_t attr = 7;
+static std::string lineMirror;
+
+static void Scroll() {
+  std::memmove(core::TextCells, core::TextCells + 160, 160 * 24);
+  for (int i = 160 * 24; i < 4000; i += 2) {
+    core::TextCells[i] = ' ';
+    core::TextCells[i + 1] = attr;
+  }
+}
+
+static void NewLine() {
+  core::TextCursorX = 0;
+  if (++core::TextCursorY >= Rows) {
+    core::TextCursorY = Rows - 1;
+    Scroll();
+  }
+}
+
+void WriteChar(uint8_t c) {
+  core::EnsureStarted();
+  switch (c) {
+    case 13: core::TextCursorX = 0; break;
+    case 10:
+      if (++core::TextCursorY >= Rows) {
+        core::TextCursorY = Rows - 1;
+        Scroll();
+      }
+      break;
+    case 7: break;
+    case 8:
+      if (core::TextCursorX > 0) core::TextCursorX--;
+      break;
+    default: {
+      int i = 2 * (core::TextCursorY * Columns + core::TextCursorX);
+      core::TextCells[i] = c;
+      core::TextCells[i + 1] = attr;
+      lineMirror += char(c);
+      if (++core::TextCursorX >= Columns) NewLine();
+    }
+  }
+  if (!core::GraphicsMode) core::MarkScreenDirty();
+}
+
+void ClrScr() {
+  core::EnsureStarted();
+  for (int i = 0; i < 4000; i += 2) {
+    core::TextCells[i] = ' ';
+    core::TextCells[i + 1] = attr;
+  }
+  core::TextCursorX = core::TextCursorY = 0;
+  lineMirror.clear();
+  if (!core::GraphicsMode) core::MarkScreenDirty();
+}
+
+void GotoXY(int column, int row) {
+  core::EnsureStarted();
+  if (column < 1 || column > Columns || row < 1 || row > Rows) return;
+  core::TextCursorX = column - 1;
+  core::TextCursorY = row - 1;
+  lineMirror.clear();
+  if (!core::GraphicsMode) core::MarkScreenDirty();
+}
+
+int WhereX() { return core::TextCursorX + 1; }
+int WhereY() { return core::TextCursorY + 1; }
+
+void TextColor(int c) { attr = uint8_t((attr & 0x70) | (c & 15) | ((c & 16) ? 0x80 : 0)); }
+uint8_t TextAttr() { return attr; }
+
+void Write(const std::string& text) {
+  for (unsigned char c : text) WriteChar(c);
+}
+
+void Writeln(const std::string& text) {
+  Write(text);
+  std::string out = cp437::ToUtf8(lineMirror);
+  std::fputs(out.c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  lineMirror.clear();
+  WriteChar(13);
+  WriteChar(10);
+}
+
+void WriteInt(long value, int width) {
+  std::string s = std::to_string(value);
+  while (int(s.size()) < width) s.insert(s.begin(), ' ');
+  Write(s);
+}
+
+bool KeyPressed() {
+  core::Poll();
+  if (!core::Keys.empty()) {
+    core::BusyPoll();
+    return true;
+  }
+  core::IdlePoll();
+  return false;
+}
+
+uint8_t ReadKey() {
+  core::Poll();
+  while (core::Keys.empty()) {
+    core::WaitMicros(10000, true);
+    core::Poll();
+  }
+  uint8_t k = core::Keys.front();
+  core::Keys.pop_front();
+  return k;
+}
+
+static void EraseBack() {
+  if (core::TextCursorX > 0) {
+    core::TextCursorX--;
+  } else if (core::TextCursorY > 0) {
+    core::TextCursorY--;
+    core::TextCursorX = Columns - 1;
+  } else {
+    return;
+  }
+  int i = 2 * (core::TextCursorY * Columns + core::TextCursorX);
+  core::TextCells[i] = ' ';
+  core::TextCells[i + 1] = attr;
+  if (!lineMirror.empty()) lineMirror.pop_back();
+  core::MarkScreenDirty();
+}
+
+std::string ReadLine() {
+  std::string line;
+  try {
+    for (;;) {
+      uint8_t k = ReadKey();
+      if (k == 13) break;
+      if (k == 0) {
+        ReadKey();  // the scan code of an extended key
+        continue;
+      }
+      if (k == 8) {
+        if (!line.empty()) {
+          line.pop_back();
+          EraseBack();
+        }
+        continue;
+      }
+      if (k == 27) {
+        while (!line.empty()) {
+          line.pop_back();
+          EraseBack();
+        }
+        continue;
+      }
+      if (k < 32) continue;
+      if (line.size() >= 126) continue;
+      line += char(k);
+      WriteChar(k);
+    }
+  } catch (const machine::CloseRequest&) {
+    // The window is closing: what was typed counts as entered.
+  }
+  lineMirror.clear();
+  WriteChar(13);
+  WriteChar(10);
+  return line;
+}
+
+void SetCursorShape(uint16_t cx) {
+  core::TextCursorShape = cx;
+  if (!core::GraphicsMode) core::MarkScreenDirty();
+}
+
+int StartupVideoMode() { return 3; }
+const uint8_t* TextScreenData() { return core::TextCells; }
+uint16_t CursorShape() { return core::TextCursorShape; }
+
+}  // namespace console

@@ -1,0 +1,386 @@
+// The platform core: key buffer, mouse driver, clock, pacing, speaker
+// front end, heap, random generator, Ctrl-Break and the program's end.
+//
+// Pacing. Every screen of the game is a busy polling loop. A clock read
+// is the pace maker: a second read within the same 20 ms pass slot waits
+// for the next slot (or for input), so a loop makes about 50 passes a
+// second. Key tests and mouse reads that find nothing new several times
+// in a row wait 10 ms (or for input). Frames are presented at display
+// pace whenever something visible changed.
+#include <sys/sysinfo.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "backend.h"
+#include "dosfiles.h"
+#include "core.h"
+#include "machine.h"
+#include "mouse.h"
+#include "speaker.h"
+#include "timing.h"
+
+namespace core {
+
+uint8_t Vram[64000];
+uint8_t Palette[768];
+uint8_t TextCells[4000];
+bool GraphicsMode = false;
+uint16_t TextCursorShape = 0x0607;
+int TextCursorX = 0, TextCursorY = 0;
+bool TerminalOnly = false;
+bool ScreenDirty = true;
+bool PalettePending[256];
+uint64_t FramesPresented = 0;
+
+std::deque<uint8_t> Keys;
+bool MouseDriverPresent = false;
+int PointerX = 0, PointerY = 0, PointerButtons = 0;
+int RangeMinX = 0, RangeMaxX = 639, RangeMinY = 0, RangeMaxY = 199;
+bool InputArrived = false;
+std::atomic<bool> CloseRequested{false};
+
+static bool started = false;
+static uint64_t lastPresent = 0;
+static uint64_t lastClockSlot = UINT64_MAX;
+static int idlePolls = 0;
+static uint64_t drawingDebt = 0;
+
+void EnsureStarted() {
+  if (started) return;
+  started = true;
+  for (int i = 0; i < 4000; i += 2) {
+    TextCells[i] = ' ';
+    TextCells[i + 1] = 7;
+  }
+  backend::Start();
+}
+
+void MarkScreenDirty() { ScreenDirty = true; }
+
+void FramePresented() {
+  ScreenDirty = false;
+  std::memset(PalettePending, 0, sizeof PalettePending);
+  FramesPresented++;
+}
+
+static void PresentIfDue() {
+  uint64_t now = backend::NowMicros();
+  if (ScreenDirty && now >= lastPresent + FrameMicros) {
+    backend::PresentFrame();
+    lastPresent = now;
+  }
+}
+
+void PushKey(uint8_t code) {
+  Keys.push_back(code);
+  InputArrived = true;
+}
+
+void PushExtendedKey(uint8_t scan) {
+  Keys.push_back(0);
+  Keys.push_back(scan);
+  InputArrived = true;
+}
+
+void SetPointer(int x, int y) {
+  if (x < RangeMinX) x = RangeMinX;
+  if (x > RangeMaxX) x = RangeMaxX;
+  if (y < RangeMinY) y = RangeMinY;
+  if (y > RangeMaxY) y = RangeMaxY;
+  if (x != PointerX || y != PointerY) InputArrived = true;
+  PointerX = x;
+  PointerY = y;
+}
+
+void SetButtons(int buttons) {
+  if (buttons != PointerButtons) InputArrived = true;
+  PointerButtons = buttons;
+}
+
+// Waits until the given time, presenting frames that fall due meanwhile.
+static bool WaitUntil(uint64_t until, bool wakeOnInput) {
+  for (;;) {
+    uint64_t now = backend::NowMicros();
+    if (now >= until) return false;
+    uint64_t next = until;
+    if (ScreenDirty) {
+      uint64_t frame = lastPresent + FrameMicros;
+      if (frame <= now) {
+        PresentIfDue();
+        continue;
+      }
+      if (frame < next) next = frame;
+    }
+    if (backend::SleepUntil(next, wakeOnInput) && wakeOnInput) {
+      PresentIfDue();
+      return true;
+    }
+    PresentIfDue();
+  }
+}
+
+void WaitMicros(uint64_t micros, bool wakeOnInput) {
+  WaitUntil(backend::NowMicros() + micros, wakeOnInput);
+}
+
+void Poll() {
+  EnsureStarted();
+  backend::Pump();
+  PresentIfDue();
+  machine::CheckCloseRequest();
+}
+
+void BusyPoll() { idlePolls = 0; }
+
+void IdlePoll() {
+  if (++idlePolls >= 3) {
+    idlePolls = 0;
+    InputArrived = false;
+    WaitMicros(10000, true);
+  }
+}
+
+void PaceClockRead() {
+  uint64_t now = backend::NowMicros();
+  uint64_t slot = now / PassSlotMicros;
+  if (slot == lastClockSlot && !InputArrived) {
+    WaitUntil((slot + 1) * PassSlotMicros, true);
+    machine::CheckCloseRequest();
+  }
+  InputArrived = false;
+  idlePolls = 0;
+  lastClockSlot = backend::NowMicros() / PassSlotMicros;
+}
+
+void DrawingCost(uint64_t micros) {
+  drawingDebt += micros;
+  if (drawingDebt >= 1000) {
+    uint64_t d = drawingDebt;
+    drawingDebt = 0;
+    WaitUntil(backend::NowMicros() + d, false);
+  }
+}
+
+}  // namespace core
+
+// ---------------------------------------------------------------- clock
+namespace timing {
+
+uint64_t NowMicros() {
+  core::EnsureStarted();
+  return backend::NowMicros();
+}
+
+void GetTime(DosTime& t) {
+  core::Poll();
+  core::PaceClockRead();
+  uint64_t us = backend::TimeOfDayMicros() % (86400ull * 1000000ull);
+  uint64_t cs = us / 10000;
+  t.Hundredths = uint16_t(cs % 100);
+  uint64_t s = cs / 100;
+  t.Second = uint16_t(s % 60);
+  t.Minute = uint16_t((s / 60) % 60);
+  t.Hour = uint16_t(s / 3600);
+}
+
+void Delay(unsigned ms) {
+  core::EnsureStarted();
+  backend::Pump();
+  core::WaitMicros(uint64_t(ms) * 1000, false);
+}
+
+}  // namespace timing
+
+// -------------------------------------------------------------- speaker
+namespace speaker {
+
+static uint32_t currentDivisor = 0;
+
+void Sound(unsigned hz) {
+  core::EnsureStarted();
+  if (hz == 0) {
+    NoSound();
+    return;
+  }
+  uint32_t divisor = (TimerClock / hz) & 0xFFFF;
+  if (divisor == 0) divisor = 0x10000;
+  currentDivisor = divisor;
+  backend::SpeakerChange(divisor, hz);
+}
+
+void NoSound() {
+  core::EnsureStarted();
+  if (currentDivisor == 0) return;
+  currentDivisor = 0;
+  backend::SpeakerChange(0, 0);
+}
+
+double CurrentFrequency() {
+  return currentDivisor ? double(TimerClock) / currentDivisor : 0.0;
+}
+
+}  // namespace speaker
+
+// ---------------------------------------------------------------- mouse
+namespace mouse {
+
+bool DriverInstalled() {
+  core::EnsureStarted();
+  return core::MouseDriverPresent;
+}
+
+void MouseInterrupt(Registers& r) {
+  core::EnsureStarted();
+  switch (r.AX) {
+    case 0:  // reset and detect
+      if (!core::MouseDriverPresent) {
+        r.AX = 0;
+        return;
+      }
+      r.AX = 0xFFFF;
+      r.BX = 2;
+      core::RangeMinX = 0;
+      core::RangeMaxX = 639;
+      core::RangeMinY = 0;
+      core::RangeMaxY = 199;
+      return;
+    case 3: {  // position and buttons
+      int x = core::PointerX, y = core::PointerY, b = core::PointerButtons;
+      core::Poll();
+      if (x != core::PointerX || y != core::PointerY || b != core::PointerButtons)
+        core::BusyPoll();
+      else
+        core::IdlePoll();
+      r.BX = uint16_t(core::PointerButtons);
+      r.CX = uint16_t(core::PointerX);
+      r.DX = uint16_t(core::PointerY);
+      return;
+    }
+    case 4:  // set position
+      core::SetPointer(int16_t(r.CX), int16_t(r.DX));
+      backend::WarpPointer(core::PointerX, core::PointerY);
+      return;
+    case 7:
+      core::RangeMinX = int16_t(r.CX);
+      core::RangeMaxX = int16_t(r.DX);
+      core::SetPointer(core::PointerX, core::PointerY);
+      return;
+    case 8:
+      core::RangeMinY = int16_t(r.CX);
+      core::RangeMaxY = int16_t(r.DX);
+      core::SetPointer(core::PointerX, core::PointerY);
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace mouse
+
+// -------------------------------------------------------------- machine
+namespace machine {
+
+static size_t maxAvailOverride = 0;
+static bool maxAvailSet = false;
+
+void SetMaxAvail(size_t bytes) {
+  maxAvailOverride = bytes;
+  maxAvailSet = true;
+}
+
+size_t MaxAvail() {
+  if (maxAvailSet) return maxAvailOverride;
+  struct sysinfo info;
+  if (sysinfo(&info) == 0) {
+    unsigned long long free = (unsigned long long)info.freeram * info.mem_unit;
+    if (free > 0x7FFFFFFFull) free = 0x7FFFFFFFull;
+    return size_t(free);
+  }
+  return 0x7FFFFFFF;
+}
+
+}  // namespace machine
+
+namespace machine {
+
+void* GetMem(size_t size) {
+  void* p = nullptr;
+  if (size <= MaxAvail()) p = std::malloc(size ? size : 1);
+  if (!p) dosfiles::RunError(dosfiles::HeapOverflow, "Speicher anfordern", "");
+  return p;
+}
+
+void FreeMem(void* p) { std::free(p); }
+
+static uint32_t randSeed = 0;
+
+void SetRandSeed(uint32_t seed) { randSeed = seed; }
+
+void Randomize() {
+  core::EnsureStarted();
+  uint64_t us = backend::TimeOfDayMicros();
+  randSeed = uint32_t(us / 10000) * 2654435761u ^ uint32_t(us);
+}
+
+unsigned Random(unsigned n) {
+  if (n == 0) return 0;
+  randSeed = randSeed * 134775813u + 1u;
+  return unsigned((uint64_t(randSeed) * n) >> 32);
+}
+
+// Ctrl-Break.
+void StartupBreakHandler() {}
+static InterruptHandler breakVector = StartupBreakHandler;
+static bool sigintIgnored = false;
+static void (*previousSigint)(int) = SIG_DFL;
+
+InterruptHandler GetIntVec(int number) {
+  return number == 0x1B ? breakVector : nullptr;
+}
+
+void SetIntVec(int number, InterruptHandler handler) {
+  if (number != 0x1B) return;
+  breakVector = handler;
+  bool ignore = handler != StartupBreakHandler;
+  if (ignore && !sigintIgnored) {
+    previousSigint = std::signal(SIGINT, SIG_IGN);
+    sigintIgnored = true;
+  } else if (!ignore && sigintIgnored) {
+    std::signal(SIGINT, previousSigint);
+    sigintIgnored = false;
+  }
+}
+
+void Halt(int code) {
+  core::RestoreBreakHandling();
+  speaker::NoSound();
+  std::fflush(stdout);
+  backend::Shutdown(code);
+  std::_Exit(code);
+}
+
+static int holdClose = 0;
+
+bool ClosePending() { return core::CloseRequested.load(); }
+
+void HoldCloseRequests(bool hold) { holdClose += hold ? 1 : -1; }
+
+void CheckCloseRequest() {
+  if (holdClose == 0 && core::CloseRequested.load()) throw CloseRequest{};
+}
+
+static StateWriter stateWriter = nullptr;
+void SetStateWriter(StateWriter writer) { stateWriter = writer; }
+void WriteState(std::string& out) {
+  if (stateWriter) stateWriter(out);
+}
+
+}  // namespace machine
+
+namespace core {
+void RestoreBreakHandling() { machine::SetIntVec(0x1B, machine::StartupBreakHandler); }
+}  // namespace core

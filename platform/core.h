@@ -1,0 +1,58 @@
+// State shared by the platform's services and its backends. The game
+// never includes this header.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <deque>
+
+namespace core {
+
+// Screen memory, DAC and the text screen.
+extern uint8_t Vram[64000];
+extern uint8_t Palette[768];
+extern uint8_t TextCells[4000];
+extern bool GraphicsMode;       // what the display shows
+extern uint16_t TextCursorShape;
+extern int TextCursorX, TextCursorY;  // 0-based
+extern bool TerminalOnly;       // no display: console on stdin/stdout
+
+// Something visible changed since the last presented frame.
+extern bool ScreenDirty;
+// Palette entries changed since the last presented frame.
+extern bool PalettePending[256];
+extern uint64_t FramesPresented;
+void MarkScreenDirty();
+void FramePresented();
+
+// Key buffer as the BIOS keeps it.
+extern std::deque<uint8_t> Keys;
+void PushKey(uint8_t code);
+void PushExtendedKey(uint8_t scan);
+
+// Mouse as the driver keeps it.
+extern bool MouseDriverPresent;
+extern int PointerX, PointerY, PointerButtons;
+extern int RangeMinX, RangeMaxX, RangeMinY, RangeMaxY;
+void SetPointer(int x, int y);  // clamped to the ranges
+void SetButtons(int buttons);
+
+// Any input event since the flag was last cleared.
+extern bool InputArrived;
+
+extern std::atomic<bool> CloseRequested;
+
+// Pacing.
+void Poll();                       // pump input, present when due
+void IdlePoll();                   // a poll that found nothing new
+void BusyPoll();                   // a poll that found something
+void PaceClockRead();              // a clock read, one per pass slot
+void WaitMicros(uint64_t micros, bool wakeOnInput);
+void DrawingCost(uint64_t micros); // slow-machine drawing time
+
+constexpr uint64_t FrameMicros = 16667;
+constexpr uint64_t PassSlotMicros = 20000;
+
+void EnsureStarted();
+void RestoreBreakHandling();
+
+}  // namespace core

@@ -1,0 +1,12 @@
+// Code page 437, the character set of the DOS text screen.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace cp437 {
+uint32_t ToUnicode(uint8_t c);
+// 0 when the code point has no CP437 character.
+int FromUnicode(uint32_t codePoint);
+std::string ToUtf8(const std::string& cp437Text);
+std::string FromUtf8(const std::string& utf8);  // unknown characters become '?'
+}  // namespace cp437

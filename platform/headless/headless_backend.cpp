@@ -1,0 +1,108 @@
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "../backend.h"
+#include "../core.h"
+#include "../render.h"
+#include "headless.h"
+
+namespace headless {
+
+static uint64_t vnow = 0;
+static uint64_t startTimeOfDay = 12ull * 3600 * 1000000;
+static DueHandler dueHandler = nullptr;
+static NextTimeHandler nextHandler = nullptr;
+static std::vector<SpeakerChange> speakerLog;
+static void (*exitHook)(int) = nullptr;
+
+void SetHandlers(DueHandler due, NextTimeHandler next) {
+  dueHandler = due;
+  nextHandler = next;
+}
+void SetStartTimeOfDay(uint64_t micros) { startTimeOfDay = micros; }
+uint64_t VirtualNow() { return vnow; }
+const std::vector<SpeakerChange>& SpeakerLog() { return speakerLog; }
+uint64_t FramesPresented() { return core::FramesPresented; }
+void SetExitHook(void (*hook)(int)) { exitHook = hook; }
+
+std::vector<uint8_t> ScreenPicture(int& width, int& height) {
+  std::vector<uint32_t> native;
+  int w, h;
+  bool blinkOn = (vnow / 266667) % 2 == 0;
+  render::RenderNative(native, w, h, blinkOn);
+  width = 960;
+  height = 720;
+  std::vector<uint32_t> scaled(size_t(width * height));
+  render::ScaleNearest(native.data(), w, h, scaled.data(), width, height);
+  std::vector<uint8_t> rgb(scaled.size() * 3);
+  for (size_t i = 0; i < scaled.size(); i++) {
+    rgb[3 * i] = uint8_t(scaled[i] >> 16);
+    rgb[3 * i + 1] = uint8_t(scaled[i] >> 8);
+    rgb[3 * i + 2] = uint8_t(scaled[i]);
+  }
+  return rgb;
+}
+
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; y++) png_write_row(png, rgb.data() + size_t(y) * width * 3);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+}  // namespace headless
+
+namespace backend {
+
+void Start() { core::MouseDriverPresent = true; }
+bool HasDisplay() { return true; }
+bool HasPointer() { return true; }
+uint64_t NowMicros() { return headless::vnow; }
+uint64_t TimeOfDayMicros() { return (headless::startTimeOfDay + headless::vnow) % (86400ull * 1000000); }
+
+void Pump() {
+  if (headless::dueHandler) headless::dueHandler();
+}
+
+bool SleepUntil(uint64_t until, bool wakeOnInput) {
+  for (;;) {
+    bool injected = headless::dueHandler ? headless::dueHandler() : false;
+    if (wakeOnInput && injected) return true;
+    if (headless::vnow >= until) return false;
+    uint64_t next = until;
+    if (headless::nextHandler) next = std::min(next, std::max(headless::vnow, headless::nextHandler()));
+    if (next <= headless::vnow) next = headless::vnow + 1;
+    headless::vnow = next;
+  }
+}
+
+void PresentFrame() { core::FramePresented(); }
+
+void SpeakerChange(uint32_t divisor, unsigned hz) {
+  (void)divisor;
+  headless::speakerLog.push_back({headless::vnow, hz});
+}
+
+void WarpPointer(int, int) {}
+void ModeChanged() {}
+
+void Shutdown(int code) {
+  if (headless::exitHook) headless::exitHook(code);
+}
+
+}  // namespace backend

@@ -1,0 +1,130 @@
+// tiefgrab-headless SCRIPT: runs the whole program on the headless backend
+// in the current directory, input from the script, dumps on request.
+// Exit code: the program's; 3 when the script ends first; 2 for a line
+// that cannot be parsed.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../core.h"
+#include "../cp437.h"
+#include "../machine.h"
+#include "headless.h"
+#include "script.h"
+
+int TiefgrabMain();
+
+namespace {
+
+std::vector<script::Command> Commands;
+size_t Next = 0;
+uint64_t NextAt = 0;  // virtual time at which Commands[Next] runs
+
+bool WriteFile(const std::string& path, const void* data, size_t n) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(data, 1, n, f) == n;
+  return std::fclose(f) == 0 && ok;
+}
+
+void Fail(const script::Command& c, const std::string& what) {
+  std::fprintf(stderr, "tiefgrab-headless: line %d: %s\n", c.line, what.c_str());
+  std::fflush(stdout);
+  std::_Exit(2);
+}
+
+bool Execute(const script::Command& c) {
+  using script::Kind;
+  switch (c.kind) {
+    case Kind::Key:
+      for (uint8_t k : c.keys) core::Keys.push_back(k);
+      core::InputArrived = true;
+      return true;
+    case Kind::Move: core::SetPointer(c.x, c.y); return true;
+    case Kind::Press: core::SetButtons(core::PointerButtons | c.button); return true;
+    case Kind::Release: core::SetButtons(core::PointerButtons & ~c.button); return true;
+    case Kind::Close: core::CloseRequested = true; return true;
+    case Kind::Memory: machine::SetMaxAvail(size_t(c.bytes)); return false;
+    case Kind::Vram:
+      if (!WriteFile(c.text, core::Vram, sizeof core::Vram)) Fail(c, "cannot write " + c.text);
+      return false;
+    case Kind::Palette:
+      if (!WriteFile(c.text, core::Palette, sizeof core::Palette)) Fail(c, "cannot write " + c.text);
+      return false;
+    case Kind::Text:
+      if (!WriteFile(c.text, core::TextCells, sizeof core::TextCells)) Fail(c, "cannot write " + c.text);
+      return false;
+    case Kind::Png: {
+      int w, h;
+      std::vector<uint8_t> rgb = headless::ScreenPicture(w, h);
+      if (!headless::WritePng(c.text, rgb, w, h)) Fail(c, "cannot write " + c.text);
+      return false;
+    }
+    case Kind::State: {
+      std::string s;
+      machine::WriteState(s);
+      if (!WriteFile(c.text, s.data(), s.size())) Fail(c, "cannot write " + c.text);
+      return false;
+    }
+    case Kind::Sound: {
+      std::string s;
+      for (const auto& e : headless::SpeakerLog())
+        s += std::to_string(e.micros / 1000) + " " + std::to_string(e.hz) + "\n";
+      if (!WriteFile(c.text, s.data(), s.size())) Fail(c, "cannot write " + c.text);
+      return false;
+    }
+    default: return false;
+  }
+}
+
+bool RunDue() {
+  bool injected = false;
+  uint64_t now = headless::VirtualNow();
+  while (Next < Commands.size() && NextAt <= now) {
+    const script::Command& c = Commands[Next++];
+    if (c.kind == script::Kind::Wait)
+      NextAt += c.micros;
+    else if (c.kind != script::Kind::Clock)
+      injected |= Execute(c);
+  }
+  if (Next >= Commands.size() && NextAt <= now) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "tiefgrab-headless: the script ended before the program\n");
+    std::_Exit(3);
+  }
+  return injected;
+}
+
+uint64_t NextTime() { return NextAt; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: tiefgrab-headless SCRIPT\n");
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "tiefgrab-headless: cannot read %s\n", argv[1]);
+    return 2;
+  }
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  std::string error;
+  int errorLine = 0;
+  if (!script::Parse(buffer.str(), Commands, error, errorLine)) {
+    std::fprintf(stderr, "tiefgrab-headless: line %d: %s\n", errorLine, error.c_str());
+    return 2;
+  }
+  if (!Commands.empty() && Commands[0].kind == script::Kind::Clock)
+    headless::SetStartTimeOfDay(Commands[0].micros);
+  headless::SetHandlers(RunDue, NextTime);
+  int code = TiefgrabMain();
+  std::fflush(stdout);
+  return code;
+}

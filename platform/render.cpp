@@ -1,0 +1,86 @@
+#include "render.h"
+
+#include "core.h"
+
+namespace render {
+
+static constexpr uint8_t Expand(int v) { return uint8_t((v * 255 + 31) / 63); }
+
+// clang-format off
+const uint8_t Dac6To8[64] = {
+  Expand(0),  Expand(1),  Expand(2),  Expand(3),  Expand(4),  Expand(5),  Expand(6),  Expand(7),
+  Expand(8),  Expand(9),  Expand(10), Expand(11), Expand(12), Expand(13), Expand(14), Expand(15),
+  Expand(16), Expand(17), Expand(18), Expand(19), Expand(20), Expand(21), Expand(22), Expand(23),
+  Expand(24), Expand(25), Expand(26), Expand(27), Expand(28), Expand(29), Expand(30), Expand(31),
+  Expand(32), Expand(33), Expand(34), Expand(35), Expand(36), Expand(37), Expand(38), Expand(39),
+  Expand(40), Expand(41), Expand(42), Expand(43), Expand(44), Expand(45), Expand(46), Expand(47),
+  Expand(48), Expand(49), Expand(50), Expand(51), Expand(52), Expand(53), Expand(54), Expand(55),
+  Expand(56), Expand(57), Expand(58), Expand(59), Expand(60), Expand(61), Expand(62), Expand(63),
+};
+
+const uint8_t TextColours[16][3] = {
+  {  0,  0,  0 }, {  0,  0, 42 }, {  0, 42,  0 }, {  0, 42, 42 },
+  { 42,  0,  0 }, { 42,  0, 42 }, { 42, 21,  0 }, { 42, 42, 42 },
+  { 21, 21, 21 }, { 21, 21, 63 }, { 21, 63, 21 }, { 21, 63, 63 },
+  { 63, 21, 21 }, { 63, 21, 63 }, { 63, 63, 21 }, { 63, 63, 63 },
+};
+// clang-format on
+
+static inline uint32_t Argb(const uint8_t* rgb6) {
+  return 0xFF000000u | uint32_t(Dac6To8[rgb6[0] & 63]) << 16 | uint32_t(Dac6To8[rgb6[1] & 63]) << 8 |
+         Dac6To8[rgb6[2] & 63];
+}
+
+void RenderGraphics(uint32_t* out) {
+  uint32_t lut[256];
+  for (int i = 0; i < 256; i++) lut[i] = Argb(&core::Palette[3 * i]);
+  for (int i = 0; i < 64000; i++) out[i] = lut[core::Vram[i]];
+}
+
+void RenderText(uint32_t* out, bool blinkOn) {
+  uint32_t colours[16];
+  for (int i = 0; i < 16; i++) colours[i] = Argb(TextColours[i]);
+  for (int row = 0; row < 25; row++)
+    for (int col = 0; col < 80; col++) {
+      uint8_t ch = core::TextCells[2 * (row * 80 + col)];
+      uint8_t at = core::TextCells[2 * (row * 80 + col) + 1];
+      uint32_t fg = colours[at & 15], bg = colours[(at >> 4) & 7];
+      bool hidden = (at & 0x80) && !blinkOn;
+      int cursorFrom = 99, cursorTo = -1;
+      if (row == core::TextCursorY && col == core::TextCursorX && !(core::TextCursorShape & 0x2000) &&
+          blinkOn) {
+        // Scan lines of an 8-line cell, doubled for the 16-line font.
+        cursorFrom = ((core::TextCursorShape >> 8) & 31) * 2;
+        cursorTo = (core::TextCursorShape & 31) * 2 + 1;
+      }
+      for (int y = 0; y < 16; y++) {
+        uint8_t bits = hidden ? 0 : ConsoleFont[ch][y];
+        if (y >= cursorFrom && y <= cursorTo) bits = 0xFF;
+        uint32_t* p = out + (row * 16 + y) * TextPixelWidth + col * 8;
+        for (int x = 0; x < 8; x++) p[x] = (bits & (0x80 >> x)) ? fg : bg;
+      }
+    }
+}
+
+void RenderNative(std::vector<uint32_t>& out, int& width, int& height, bool blinkOn) {
+  if (core::GraphicsMode) {
+    width = 320;
+    height = 200;
+    out.resize(64000);
+    RenderGraphics(out.data());
+  } else {
+    width = TextPixelWidth;
+    height = TextPixelHeight;
+    out.resize(size_t(width * height));
+    RenderText(out.data(), blinkOn);
+  }
+}
+
+void ScaleNearest(const uint32_t* src, int sw, int sh, uint32_t* dst, int dw, int dh) {
+  for (int y = 0; y < dh; y++) {
+    const uint32_t* row = src + (int64_t(y) * sh / dh) * sw;
+    for (int x = 0; x < dw; x++) dst[y * dw + x] = row[int64_t(x) * sw / dw];
+  }
+}
+
+}  // namespace render

@@ -1,0 +1,337 @@
+// The window backend: one SDL window with graphics and text mode in a
+// 4:3 area, letterboxed, Alt+Enter for fullscreen, the system pointer
+// hidden, keys as the BIOS key buffer delivers them, and the speaker as a
+// band-limited square wave. Without a display the console runs in the
+// terminal (stdout, keys from stdin).
+#include <SDL.h>
+#include <poll.h>
+#include <sys/time.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "../backend.h"
+#include "../core.h"
+#include "../cp437.h"
+#include "../render.h"
+#include "../synth.h"
+
+namespace {
+
+SDL_Window* Window = nullptr;
+SDL_Renderer* Renderer = nullptr;
+SDL_Texture* GraphicsTexture = nullptr;
+SDL_Texture* TextTexture = nullptr;
+SDL_AudioDeviceID Audio = 0;
+synth::Voice Voice;
+uint64_t StartCounter = 0;
+double CounterToMicros = 0;
+bool LastBlinkOn = true;
+bool TerminalRaw = false;
+termios SavedTermios;
+bool StdinEnded = false;
+std::vector<uint32_t> Pixels;
+
+void OnSigterm(int) { core::CloseRequested = true; }
+
+uint64_t Now() { return uint64_t(double(SDL_GetPerformanceCounter() - StartCounter) * CounterToMicros); }
+
+SDL_Rect Letterbox() {
+  int w, h;
+  SDL_GetRendererOutputSize(Renderer, &w, &h);
+  SDL_Rect r;
+  if (w * 3 > h * 4) {
+    r.h = h;
+    r.w = h * 4 / 3;
+  } else {
+    r.w = w;
+    r.h = w * 3 / 4;
+  }
+  r.x = (w - r.w) / 2;
+  r.y = (h - r.h) / 2;
+  return r;
+}
+
+// Window coordinates to the 320 x 200 screen through the letterbox.
+void PointerFromWindow(int wx, int wy) {
+  int ww, wh, ow, oh;
+  SDL_GetWindowSize(Window, &ww, &wh);
+  SDL_GetRendererOutputSize(Renderer, &ow, &oh);
+  double sx = ww ? double(ow) / ww : 1, sy = wh ? double(oh) / wh : 1;
+  SDL_Rect r = Letterbox();
+  int x = int((wx * sx - r.x) * 320 / r.w);
+  int y = int((wy * sy - r.y) * 200 / r.h);
+  core::SetPointer(x, y);
+}
+
+void AudioCallback(void*, Uint8* stream, int len) {
+  synth::Render(Voice, reinterpret_cast<float*>(stream), len / int(sizeof(float)), double(Now()));
+}
+
+bool ExtendedKey(SDL_Keycode k, uint8_t& scan) {
+  switch (k) {
+    case SDLK_F1: case SDLK_F2: case SDLK_F3: case SDLK_F4: case SDLK_F5:
+    case SDLK_F6: case SDLK_F7: case SDLK_F8: case SDLK_F9: case SDLK_F10:
+      scan = uint8_t(59 + (k - SDLK_F1));
+      return true;
+    case SDLK_F11: scan = 133; return true;
+    case SDLK_F12: scan = 134; return true;
+    case SDLK_HOME: scan = 71; return true;
+    case SDLK_UP: scan = 72; return true;
+    case SDLK_PAGEUP: scan = 73; return true;
+    case SDLK_LEFT: scan = 75; return true;
+    case SDLK_RIGHT: scan = 77; return true;
+    case SDLK_END: scan = 79; return true;
+    case SDLK_DOWN: scan = 80; return true;
+    case SDLK_PAGEDOWN: scan = 81; return true;
+    case SDLK_INSERT: scan = 82; return true;
+    case SDLK_DELETE: scan = 83; return true;
+    default: return false;
+  }
+}
+
+bool HandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT: core::CloseRequested = true; return true;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) core::CloseRequested = true;
+      core::MarkScreenDirty();
+      return false;
+    case SDL_KEYDOWN: {
+      SDL_Keycode k = e.key.keysym.sym;
+      if ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
+        if (!e.key.repeat) {
+          bool full = SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+          SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          core::MarkScreenDirty();
+        }
+        return false;
+      }
+      uint8_t scan;
+      if (k == SDLK_RETURN || k == SDLK_KP_ENTER) core::PushKey(13);
+      else if (k == SDLK_ESCAPE) core::PushKey(27);
+      else if (k == SDLK_BACKSPACE) core::PushKey(8);
+      else if (k == SDLK_TAB) core::PushKey(9);
+      else if (ExtendedKey(k, scan)) core::PushExtendedKey(scan);
+      else return false;
+      return true;
+    }
+    case SDL_TEXTINPUT: {
+      std::string text = cp437::FromUtf8(e.text.text);
+      bool any = false;
+      for (unsigned char c : text)
+        if (c >= 32) {
+          core::PushKey(c);
+          any = true;
+        }
+      return any;
+    }
+    case SDL_MOUSEMOTION: PointerFromWindow(e.motion.x, e.motion.y); return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+      if (!bit) return false;
+      PointerFromWindow(e.button.x, e.button.y);
+      int b = core::PointerButtons;
+      core::SetButtons(e.type == SDL_MOUSEBUTTONDOWN ? (b | bit) : (b & ~bit));
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool BlinkOn() { return (Now() / 266667) % 2 == 0; }
+
+void CheckBlink() {
+  if (core::GraphicsMode) return;
+  bool on = BlinkOn();
+  if (on != LastBlinkOn) core::MarkScreenDirty();
+}
+
+// Terminal: keys from stdin, a line end as Enter; the end of input counts
+// as one key so that a waiting start-up goes on.
+bool ReadStdin(int timeoutMs) {
+  if (StdinEnded) {
+    if (timeoutMs > 0) SDL_Delay(Uint32(timeoutMs));
+    return false;
+  }
+  pollfd p = {0, POLLIN, 0};
+  if (poll(&p, 1, timeoutMs) <= 0) return false;
+  unsigned char buf[64];
+  ssize_t n = read(0, buf, sizeof buf);
+  if (n <= 0) {
+    StdinEnded = true;
+    core::PushKey(13);
+    return true;
+  }
+  for (ssize_t i = 0; i < n; i++) core::PushKey(buf[i] == '\n' ? 13 : buf[i]);
+  return true;
+}
+
+}  // namespace
+
+namespace backend {
+
+void Start() {
+  StartCounter = SDL_GetPerformanceCounter();
+  CounterToMicros = 1e6 / double(SDL_GetPerformanceFrequency());
+  std::signal(SIGTERM, OnSigterm);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    core::TerminalOnly = true;
+    core::MouseDriverPresent = false;
+    if (isatty(0) && tcgetattr(0, &SavedTermios) == 0) {
+      termios raw = SavedTermios;
+      raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
+      raw.c_cc[VMIN] = 0;
+      raw.c_cc[VTIME] = 0;
+      TerminalRaw = tcsetattr(0, TCSANOW, &raw) == 0;
+    }
+    return;
+  }
+  int scale = 3;
+  SDL_DisplayMode dm;
+  if (SDL_GetDesktopDisplayMode(0, &dm) == 0)
+    while (scale > 1 && (320 * scale > dm.w - 40 || 240 * scale > dm.h - 80)) scale--;
+  Window = SDL_CreateWindow("Tiefgrab", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
+                            240 * scale, SDL_WINDOW_RESIZABLE);
+  if (Window) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED);
+  if (Window && !Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+  if (!Window || !Renderer) {
+    core::TerminalOnly = true;
+    core::MouseDriverPresent = false;
+    return;
+  }
+  GraphicsTexture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
+  TextTexture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  render::TextPixelWidth, render::TextPixelHeight);
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+  core::MouseDriverPresent = true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    SDL_AudioSpec want{}, have{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = 256;
+    want.callback = AudioCallback;
+    Audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (Audio) {
+      double latency = 2.0 * have.samples * 1e6 / have.freq;
+      synth::Init(Voice, have.freq, latency);
+      SDL_PauseAudioDevice(Audio, 0);
+    }
+  }
+  PresentFrame();
+}
+
+bool HasDisplay() { return Window != nullptr; }
+bool HasPointer() { return Window != nullptr; }
+uint64_t NowMicros() { return Now(); }
+
+uint64_t TimeOfDayMicros() {
+  timeval tv;
+  gettimeofday(&tv, nullptr);
+  time_t t = tv.tv_sec;
+  tm local;
+  localtime_r(&t, &local);
+  return (uint64_t(local.tm_hour) * 3600 + uint64_t(local.tm_min) * 60 + uint64_t(local.tm_sec)) * 1000000ull +
+         uint64_t(tv.tv_usec);
+}
+
+void Pump() {
+  if (!Window) {
+    ReadStdin(0);
+    return;
+  }
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(e);
+  CheckBlink();
+}
+
+bool SleepUntil(uint64_t until, bool wakeOnInput) {
+  for (;;) {
+    uint64_t now = Now();
+    if (now >= until) return false;
+    uint64_t left = until - now;
+    bool input = false;
+    if (!Window) {
+      input = ReadStdin(int(left / 1000));
+    } else if (left >= 2000) {
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, int(left / 1000) - 1)) {
+        input = HandleEvent(e);
+        while (SDL_PollEvent(&e)) input |= HandleEvent(e);
+      }
+      CheckBlink();
+    } else {
+      timespec ts = {0, long(left * 1000)};
+      nanosleep(&ts, nullptr);
+    }
+    if (core::CloseRequested) return true;
+    if (input && wakeOnInput) return true;
+    if (core::ScreenDirty && !core::GraphicsMode) return false;  // a blink to show
+  }
+}
+
+void PresentFrame() {
+  if (!Window) {
+    core::FramePresented();
+    return;
+  }
+  SDL_Texture* tex;
+  if (core::GraphicsMode) {
+    Pixels.resize(64000);
+    render::RenderGraphics(Pixels.data());
+    SDL_UpdateTexture(GraphicsTexture, nullptr, Pixels.data(), 320 * 4);
+    tex = GraphicsTexture;
+  } else {
+    LastBlinkOn = BlinkOn();
+    Pixels.resize(size_t(render::TextPixelWidth * render::TextPixelHeight));
+    render::RenderText(Pixels.data(), LastBlinkOn);
+    SDL_UpdateTexture(TextTexture, nullptr, Pixels.data(), render::TextPixelWidth * 4);
+    tex = TextTexture;
+  }
+  SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+  SDL_RenderClear(Renderer);
+  SDL_Rect r = Letterbox();
+  SDL_RenderCopy(Renderer, tex, nullptr, &r);
+  SDL_RenderPresent(Renderer);
+  core::FramePresented();
+}
+
+void SpeakerChange(uint32_t divisor, unsigned) {
+  if (!Audio) return;
+  SDL_LockAudioDevice(Audio);
+  Voice.pending.push_back({double(Now()), divisor});
+  SDL_UnlockAudioDevice(Audio);
+}
+
+void WarpPointer(int x, int y) {
+  if (!Window) return;
+  int ww, wh, ow, oh;
+  SDL_GetWindowSize(Window, &ww, &wh);
+  SDL_GetRendererOutputSize(Renderer, &ow, &oh);
+  SDL_Rect r = Letterbox();
+  double sx = ow ? double(ww) / ow : 1, sy = oh ? double(wh) / oh : 1;
+  int wx = int((r.x + (x + 0.5) * r.w / 320) * sx), wy = int((r.y + (y + 0.5) * r.h / 200) * sy);
+  if (SDL_GetMouseFocus() == Window) SDL_WarpMouseInWindow(Window, wx, wy);
+}
+
+void ModeChanged() { core::MarkScreenDirty(); }
+
+void Shutdown(int) {
+  if (TerminalRaw) tcsetattr(0, TCSANOW, &SavedTermios);
+  if (Audio) {
+    SDL_Delay(60);  // let the last tick of the goodbye line sound
+    SDL_CloseAudioDevice(Audio);
+  }
+  SDL_Quit();
+}
+
+}  // namespace backend

@@ -1,0 +1,12 @@
+// The PC speaker: Sound(hz) programs the timer with 1193182 div hz and
+// the speaker plays that square wave until the next Sound or NoSound.
+#pragma once
+#include <cstdint>
+
+namespace speaker {
+constexpr uint32_t TimerClock = 1193182;
+void Sound(unsigned hz);
+void NoSound();
+// The frequency that sounds now (0 = silent), as the timer makes it.
+double CurrentFrequency();
+}  // namespace speaker

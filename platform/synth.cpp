@@ -1,0 +1,83 @@
+#include "synth.h"
+
+#include <cmath>
+#include <vector>
+
+namespace synth {
+
+static const int TableSize = 2048;
+// Tables with the odd harmonics 1..H for these H.
+static const int Harmonics[] = {1, 3, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193, 257, 385, 513};
+static const int TableCount = int(sizeof Harmonics / sizeof Harmonics[0]);
+static std::vector<float> Tables[TableCount];
+
+static void BuildTables() {
+  if (!Tables[0].empty()) return;
+  std::vector<double> sum(TableSize, 0.0);
+  int done = 0;  // harmonics summed so far (odd ones up to done)
+  for (int t = 0; t < TableCount; t++) {
+    for (int k = done + (done % 2 ? 2 : 1); k <= Harmonics[t]; k += 2)
+      for (int i = 0; i < TableSize; i++)
+        sum[size_t(i)] += std::sin(2 * M_PI * k * i / TableSize) / k;
+    done = Harmonics[t];
+    Tables[t].resize(TableSize);
+    for (int i = 0; i < TableSize; i++) Tables[t][size_t(i)] = float(4 / M_PI * sum[size_t(i)]);
+  }
+}
+
+static int TableFor(double f, double rate) {
+  double limit = 0.45 * rate;  // keep clear of the Nyquist frequency
+  if (f <= 0 || f >= limit) return -1;
+  int best = -1;
+  for (int t = 0; t < TableCount; t++)
+    if (Harmonics[t] * f < limit) best = t;
+  return best;
+}
+
+double BandLimit(double f, double rate) {
+  int t = TableFor(f, rate);
+  return t < 0 ? 0 : Harmonics[t] * f;
+}
+
+void Init(Voice& v, double sampleRate, double latencyMicros) {
+  BuildTables();
+  v.sampleRate = sampleRate;
+  v.latencyMicros = latencyMicros;
+  v.phase = 0;
+  v.frequency = 0;
+  v.nextSampleMicros = -1;
+  v.pending.clear();
+}
+
+void Render(Voice& v, float* out, int n, double nowMicros) {
+  double step = 1e6 / v.sampleRate;
+  double start = nowMicros - v.latencyMicros;
+  // Follow the program's clock; start anew when the two drift apart.
+  if (v.nextSampleMicros < 0 || std::fabs(v.nextSampleMicros - start) > v.latencyMicros)
+    v.nextSampleMicros = start;
+  int table = TableFor(v.frequency, v.sampleRate);
+  for (int i = 0; i < n; i++) {
+    double t = v.nextSampleMicros + i * step;
+    while (!v.pending.empty() && v.pending.front().micros <= t) {
+      uint32_t d = v.pending.front().divisor;
+      v.frequency = d ? 1193182.0 / d : 0;
+      table = TableFor(v.frequency, v.sampleRate);
+      v.pending.pop_front();
+    }
+    if (table < 0) {
+      out[i] = 0;
+      continue;
+    }
+    double pos = v.phase * TableSize;
+    int a = int(pos);
+    double frac = pos - a;
+    const std::vector<float>& w = Tables[table];
+    float s = float(w[size_t(a % TableSize)] * (1 - frac) + w[size_t((a + 1) % TableSize)] * frac);
+    out[i] = float(s * v.volume);
+    v.phase += v.frequency / v.sampleRate;
+    if (v.phase >= 1) v.phase -= std::floor(v.phase);
+  }
+  v.nextSampleMicros += n * step;
+}
+
+}  // namespace synth

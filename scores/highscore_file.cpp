@@ -1,0 +1,93 @@
+// KWB.Hai: 8 tables of 6 entries, each a name line and a score line whose
+// characters are stored lowered by HighscoreDigitShift, CR LF line ends.
+//
+// A file the game did not write is read by one rule: lines are ended by
+// CR LF, LF or CR, the text end mark ends the file, missing lines read as
+// empty; a name is the first 10 bytes of its line with control bytes shown
+// as blanks; a score that is not a signed decimal number within 32 bits
+// reads as 0. The tables keep the order of the file.
+#include <climits>
+#include <string>
+
+#include "../platform/dosfiles.h"
+#include "scores.h"
+
+std::string HighscoreNames[9][7];
+int32_t HighscoreScores[9][7];
+
+static const char* const HighscoreFile = "KWB.Hai";
+
+// No score character may become a line end or the text end mark.
+static constexpr bool ShiftIsSafe() {
+  for (char c : {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '-'}) {
+    uint8_t b = uint8_t(uint8_t(c) - HighscoreDigitShift);
+    if (b == 10 || b == 13 || b == 26) return false;
+  }
+  return true;
+}
+static_assert(ShiftIsSafe());
+
+void DefaultHighscores() {
+  for (int p = 1; p <= 8; p++)
+    for (int j = 1; j <= 6; j++) {
+      HighscoreNames[p][j] = "3D-Chef...";
+      HighscoreScores[p][j] = 7 - j;
+    }
+}
+
+static int32_t ParseScore(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') i++;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  if (i >= text.size()) return 0;
+  long long v = 0;
+  for (; i < text.size(); i++) {
+    if (text[i] < '0' || text[i] > '9') return 0;
+    v = v * 10 + (text[i] - '0');
+    if (v > 2147483648LL) return 0;
+  }
+  if (negative) v = -v;
+  if (v > INT32_MAX || v < INT32_MIN) return 0;
+  return int32_t(v);
+}
+
+void ParseHighscores(const std::vector<uint8_t>& data) {
+  std::vector<std::string> lines = dosfiles::SplitTextLines(data);
+  lines.resize(96);
+  size_t n = 0;
+  for (int p = 1; p <= 8; p++)
+    for (int j = 1; j <= 6; j++) {
+      std::string name = lines[n++].substr(0, 10);
+      for (char& c : name)
+        if (uint8_t(c) < 32) c = ' ';
+      std::string score = lines[n++].substr(0, 255);
+      for (char& c : score) c = char(uint8_t(uint8_t(c) + HighscoreDigitShift));
+      HighscoreNames[p][j] = name;
+      HighscoreScores[p][j] = ParseScore(score);
+    }
+}
+
+void LoadHighscores() {
+  std::vector<uint8_t> data;
+  if (!dosfiles::ReadWholeFile(HighscoreFile, data)) {
+    DefaultHighscores();
+    return;
+  }
+  ParseHighscores(data);
+}
+
+std::vector<uint8_t> HighscoreFileBytes() {
+  std::string s;
+  for (int p = 1; p <= 8; p++)
+    for (int j = 1; j <= 6; j++) {
+      s += HighscoreNames[p][j] + "\r\n";
+      for (char c : std::to_string(HighscoreScores[p][j])) s += char(uint8_t(uint8_t(c) - HighscoreDigitShift));
+      s += "\r\n";
+    }
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+int SaveHighscores() {
+  return dosfiles::ReplaceFile(HighscoreFile, HighscoreFileBytes());
+}

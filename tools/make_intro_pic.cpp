@@ -1,0 +1,102 @@
+// Build-time tool: draws the intro picture KWB.PIC with the game's own
+// graphics layer, for the palette the intro reveals (ramps 1..40 and
+// 42..81, the light entries 41 and 82, greys 83..92) inside the raised
+// frame of entries 96..98.
+//   make_intro_pic OUT
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "../intro/intro.h"
+#include "../platform/cp437.h"
+#include "../platform/graph.h"
+
+using namespace graph;
+
+// A covered stone of the cube picture: face, light and dark edge.
+static void Stone(int x, int y, int w, int h, int face, int light, int dark) {
+  SetFillStyle(SolidFill, face);
+  Bar(x + 1, y + 1, x + w - 1, y + h - 1);
+  SetColor(light);
+  Line(x, y, x + w, y);
+  Line(x, y, x, y + h);
+  SetColor(dark);
+  Line(x + 1, y + h, x + w, y + h);
+  Line(x + w, y + 1, x + w, y + h);
+}
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_intro_pic OUT\n");
+    return 2;
+  }
+  int driver = Detect, mode = 0;
+  InitGraph(driver, mode, "");
+  // Night sky: the violet ramp from the top down.
+  for (int y = 7; y <= 192; y++) {
+    SetColor(1 + (y - 7) * 39 / 185);
+    Line(7, y, 312, y);
+  }
+  // A few stars in the light colour.
+  for (int i = 0; i < 60; i++) {
+    int x = 10 + (i * 97) % 296, y = 10 + (i * 53) % 70;
+    PutPixel(x, y, 41);
+  }
+  // Green hills along the bottom, the green ramp rising towards the crest.
+  for (int x = 7; x <= 312; x++) {
+    int crest = 150 + int(10 * std::sin(x / 23.0) + 6 * std::sin(x / 9.0));
+    for (int y = crest; y <= 192; y++) PutPixel(x, y, 42 + std::min(39, (y - crest) * 39 / 40));
+  }
+  // The cube: front face of 5 x 5 stones with its top and side in greys.
+  const int cx = 200, cy = 62, s = 14;
+  for (int j = 0; j < 5; j++)
+    for (int i = 0; i < 5; i++) Stone(cx + i * s, cy + j * s, s - 2, s - 3, 88, 84, 91);
+  for (int k = 0; k < 5; k++)
+    for (int i = 0; i < 5; i++) {
+      PointType top[] = {{int16_t(cx + i * s + 5 * k + 5), int16_t(cy - 4 * k - 4)},
+                         {int16_t(cx + i * s + 5 * k + s + 3), int16_t(cy - 4 * k - 4)},
+                         {int16_t(cx + i * s + 5 * k + s - 1), int16_t(cy - 4 * k - 1)},
+                         {int16_t(cx + i * s + 5 * k + 1), int16_t(cy - 4 * k - 1)},
+                         {int16_t(cx + i * s + 5 * k + 5), int16_t(cy - 4 * k - 4)}};
+      SetFillStyle(SolidFill, 85);
+      SetColor(83);
+      FillPoly(5, top);
+    }
+  for (int k = 0; k < 5; k++)
+    for (int j = 0; j < 5; j++) {
+      int x0 = cx + 5 * s + 5 * k, y0 = cy + j * s - 4 * k;
+      PointType side[] = {{int16_t(x0 - 1), int16_t(y0 + 1)},   {int16_t(x0 + 3), int16_t(y0 - 2)},
+                          {int16_t(x0 + 3), int16_t(y0 + s - 5)}, {int16_t(x0 - 1), int16_t(y0 + s - 2)},
+                          {int16_t(x0 - 1), int16_t(y0 + 1)}};
+      SetFillStyle(SolidFill, 90);
+      SetColor(92);
+      FillPoly(5, side);
+    }
+  // One stone of the front opened, showing a mine count.
+  SetFillStyle(SolidFill, 82);
+  Bar(cx + 2 * s, cy + 2 * s, cx + 3 * s - 2, cy + 3 * s - 3);
+  SetColor(20);
+  SetTextStyle(SmallFont, HorizDir, 0);
+  SetUserCharSize(100, 90, 100, 90);
+  OutTextXY(cx + 2 * s + 2, cy + 2 * s - 2, " 3");
+  // The title, large, with a shadow.
+  SetTextStyle(TriplexFont, HorizDir, 0);
+  SetUserCharSize(3, 2, 3, 2);
+  SetColor(10);
+  for (int d = 0; d < 2; d++) OutTextXY(22 + d, 42 + d, "Tiefgrab");
+  SetColor(41);
+  OutTextXY(20, 40, "Tiefgrab");
+  OutTextXY(21, 40, "Tiefgrab");
+  SetTextStyle(SmallFont, HorizDir, 0);
+  SetUserCharSize(100, 90, 100, 90);
+  SetColor(82);
+  OutTextXY(24, 82, cp437::FromUtf8("Minensuche in drei Dimensionen"));
+  SetColor(60);
+  OutTextXY(24, 176, cp437::FromUtf8("Ein Spiel f\xc3\xbcr Maus und Verstand  -  1994"));
+  DrawIntroFrame();
+  FILE* f = std::fopen(argv[1], "wb");
+  if (!f) return 1;
+  bool ok = std::fwrite(ScreenMemory(), 1, ScreenBytes, f) == size_t(ScreenBytes);
+  return (std::fclose(f) == 0 && ok) ? 0 : 1;
+}
