@@ -1,6 +1,6 @@
 // Our Small font, designed for 6 to 8 pixels on an integer grid.
 // Grid: x from 0; y 4 is the cap line, 6 the x-height, 10 the base line,
-// 12 the descender line. Each point is two base-36 digits (x, y); blanks
+// 11 the descender line. Each point is two base-36 digits (x, y); blanks
 // separate the polylines; a single point is a dot.
 #include "strokefont.h"
 
@@ -80,17 +80,17 @@ static const GlyphSource SmallGlyphs[] = {
     {'d',  10, "343a1a09071636"},
     {'e',  10, "083837261607091a3a"},
     {'f',   8, "3424151a 0727"},
-    {'g',  10, "363b2c1c0b 361607081939"},
+    {'g',  10, "363a2b1b0a 361607081939"},
     {'h',  10, "040a 071626373a"},
     {'i',   6, "161a 14"},
-    {'j',   8, "262b1c0c 24"},
+    {'j',   8, "262a1b0b 24"},
     {'k',  10, "040a 3608 183a"},
     {'l',   6, "141a"},
     {'m',  12, "0a06 0716272a 2736474a"},
     {'n',  10, "0a06 071626373a"},
     {'o',  10, "162637392a1a090716"},
-    {'p',  10, "060c 062637392a0a"},
-    {'q',  10, "363c 361607091a3a"},
+    {'p',  10, "060b 062637392a0a"},
+    {'q',  10, "363b 361607091a3a"},
     {'r',   8, "060a 071636"},
     {'s',  10, "3616071828392a0a"},
     {'t',   8, "14192a 0626"},
@@ -98,7 +98,7 @@ static const GlyphSource SmallGlyphs[] = {
     {'v',  12, "062a46"},
     {'w',  12, "061a283a46"},
     {'x',  10, "063a 0a36"},
-    {'y',  10, "06091a3a 363b2c0c"},
+    {'y',  10, "06091a3a 363a2b0b"},
     {'z',  10, "06360a3a"},
     {'{',   8, "2414171827192a"},
     {'|',   6, "141b"},

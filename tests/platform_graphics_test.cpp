@@ -1,0 +1,180 @@
+// Pixel tests of the graphics primitives against worked expectations.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "../platform/graph.h"
+#include "../platform/render.h"
+#include "support.h"
+
+using namespace graph;
+using support::Pixel;
+
+namespace {
+
+class Graphics : public ::testing::Test {
+ protected:
+  void SetUp() override { support::StartGraphics(); }
+  // Pixels of colour c as (x, y) pairs.
+  static std::set<std::pair<int, int>> Coloured(int c) {
+    std::set<std::pair<int, int>> s;
+    for (int y = 0; y < 200; y++)
+      for (int x = 0; x < 320; x++)
+        if (Pixel(x, y) == c) s.insert({x, y});
+    return s;
+  }
+};
+
+TEST_F(Graphics, LinesInEveryOctantIncludeBothEndsAndAreConnected) {
+  struct Case {
+    int x1, y1, x2, y2;
+  };
+  const Case cases[] = {{10, 10, 30, 15}, {10, 10, 15, 30}, {10, 10, 5, 30}, {30, 10, 10, 15},
+                        {30, 30, 10, 25}, {30, 30, 25, 10}, {10, 30, 15, 10}, {10, 30, 30, 25},
+                        {50, 50, 50, 50}, {0, 0, 319, 0}, {5, 5, 5, 100}};
+  for (const auto& c : cases) {
+    std::memset(ScreenMemory(), 0, ScreenBytes);
+    SetColor(7);
+    Line(c.x1, c.y1, c.x2, c.y2);
+    auto px = Coloured(7);
+    SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2);
+    EXPECT_TRUE(px.count({c.x1, c.y1}));
+    EXPECT_TRUE(px.count({c.x2, c.y2}));
+    int expected = std::max(std::abs(c.x2 - c.x1), std::abs(c.y2 - c.y1)) + 1;
+    EXPECT_EQ(int(px.size()), expected);
+    for (auto [x, y] : px) {  // each pixel but the ends has a neighbour on both sides
+      int n = 0;
+      for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++)
+          if ((dx || dy) && px.count({x + dx, y + dy})) n++;
+      bool end = (x == c.x1 && y == c.y1) || (x == c.x2 && y == c.y2);
+      if (expected > 1) {
+        EXPECT_GE(n, end ? 1 : 2);
+      }
+    }
+  }
+}
+
+TEST_F(Graphics, ThickLinesAreThreePixelsAcrossTheirDirection) {
+  SetColor(9);
+  SetLineStyle(SolidLn, 1, ThickWidth);
+  Line(20, 40, 60, 40);
+  Line(100, 20, 100, 60);
+  SetLineStyle(SolidLn, 1, NormWidth);
+  for (int x = 20; x <= 60; x++)
+    for (int y = 38; y <= 42; y++) EXPECT_EQ(Pixel(x, y), (y >= 39 && y <= 41) ? 9 : 0) << x << "," << y;
+  for (int y = 20; y <= 60; y++)
+    for (int x = 98; x <= 102; x++) EXPECT_EQ(Pixel(x, y), (x >= 99 && x <= 101) ? 9 : 0);
+  Line(0, 100, 10, 100);  // back to one pixel
+  EXPECT_EQ(Pixel(5, 101), 0);
+}
+
+TEST_F(Graphics, RectangleIsFourEdgesAndBarFillsWithCornersInAnyOrder) {
+  SetColor(5);
+  Rectangle(10, 10, 20, 15);
+  for (int y = 9; y <= 16; y++)
+    for (int x = 9; x <= 21; x++) {
+      bool edge = (x == 10 || x == 20) && y >= 10 && y <= 15;
+      edge |= (y == 10 || y == 15) && x >= 10 && x <= 20;
+      EXPECT_EQ(Pixel(x, y), edge ? 5 : 0);
+    }
+  SetFillStyle(SolidFill, 6);
+  Bar(60, 50, 40, 30);  // swapped corners
+  EXPECT_EQ(Coloured(6).size(), 21u * 21u);
+  EXPECT_EQ(Pixel(40, 30), 6);
+  EXPECT_EQ(Pixel(60, 50), 6);
+  EXPECT_EQ(Pixel(61, 50), 0);
+  SetFillStyle(SolidFill, 8);
+  Bar(310, 190, 330, 210);  // clipped at the screen's edge
+  EXPECT_EQ(Coloured(8).size(), 10u * 10u);
+}
+
+TEST_F(Graphics, FillPolyFillsThenOutlinesInTheLineColour) {
+  const PointType tri[] = {{225, 52}, {216, 61}, {234, 61}, {225, 52}};
+  SetFillStyle(SolidFill, 122);
+  SetColor(123);
+  FillPoly(4, tri);
+  EXPECT_EQ(Pixel(225, 52), 123);
+  EXPECT_EQ(Pixel(216, 61), 123);
+  EXPECT_EQ(Pixel(234, 61), 123);
+  EXPECT_EQ(Pixel(225, 61), 123);  // bottom edge is outline
+  EXPECT_EQ(Pixel(225, 57), 122);  // inside
+  EXPECT_EQ(Pixel(217, 55), 0);    // outside
+  for (int y = 52; y <= 61; y++) {
+    int first = -1, last = -1;
+    for (int x = 210; x <= 240; x++)
+      if (Pixel(x, y)) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    for (int x = first; x <= last; x++) EXPECT_NE(Pixel(x, y), 0) << "gap at " << x << "," << y;
+    EXPECT_EQ(Pixel(first, y), 123);
+    EXPECT_EQ(Pixel(last, y), 123);
+  }
+}
+
+TEST_F(Graphics, ImagesCopyAndXorTwiceRestores) {
+  for (int i = 0; i < ScreenBytes; i++) ScreenMemory()[i] = uint8_t(i * 7);
+  std::vector<uint8_t> before(ScreenMemory(), ScreenMemory() + ScreenBytes);
+  EXPECT_EQ(ImageSize(10, 12, 20, 18), 4u + 11 * 7);
+  std::vector<uint8_t> img(ImageSize(10, 12, 20, 18));
+  GetImage(10, 12, 20, 18, img.data());
+  PutImage(100, 100, img.data(), XorPut);
+  PutImage(100, 100, img.data(), XorPut);
+  EXPECT_EQ(std::vector<uint8_t>(ScreenMemory(), ScreenMemory() + ScreenBytes), before);
+  PutImage(200, 50, img.data(), CopyPut);
+  for (int y = 0; y < 7; y++)
+    for (int x = 0; x < 11; x++) EXPECT_EQ(Pixel(200 + x, 50 + y), before[(12 + y) * 320 + 10 + x]);
+  std::vector<uint8_t> copied(ScreenMemory(), ScreenMemory() + ScreenBytes);
+  PutImage(315, 196, img.data(), XorPut);  // clipped at the corner, twice
+  PutImage(315, 196, img.data(), XorPut);
+  EXPECT_EQ(std::vector<uint8_t>(ScreenMemory(), ScreenMemory() + ScreenBytes), copied);
+}
+
+TEST_F(Graphics, PaletteChangesRecolourWithoutTouchingScreenMemory) {
+  SetFillStyle(SolidFill, 42);
+  Bar(0, 0, 319, 199);
+  std::vector<uint8_t> before(ScreenMemory(), ScreenMemory() + ScreenBytes);
+  SetRGBPalette(42, 63, 0, 31);
+  EXPECT_EQ(std::vector<uint8_t>(ScreenMemory(), ScreenMemory() + ScreenBytes), before);
+  std::vector<uint32_t> argb(64000);
+  render::RenderGraphics(argb.data());
+  EXPECT_EQ(argb[12345], 0xFFFF007Du);
+  SetRGBPalette(42, 0, 63, 0);
+  render::RenderGraphics(argb.data());
+  EXPECT_EQ(argb[0], 0xFF00FF00u);
+}
+
+TEST(Palette, EverySixBitValueMapsOnceToEightBits) {
+  EXPECT_EQ(render::Dac6To8[0], 0);
+  EXPECT_EQ(render::Dac6To8[63], 255);
+  for (int v = 1; v < 64; v++) {
+    EXPECT_GT(render::Dac6To8[v], render::Dac6To8[v - 1]);
+    EXPECT_NEAR(render::Dac6To8[v], v * 255.0 / 63, 0.5);
+  }
+}
+
+TEST(Palette, StartUpPaletteIsTheStandardVgaOne) {
+  uint8_t rgb[3];
+  struct Case {
+    int index, r, g, b;
+  };
+  const Case cases[] = {{0, 0, 0, 0},      {4, 42, 0, 0},   {15, 63, 63, 63}, {16, 0, 0, 0},
+                        {31, 63, 63, 63},  {32, 0, 0, 63},  {40, 63, 0, 0},   {48, 0, 63, 0},
+                        {56, 31, 31, 63},  {104, 0, 0, 28}, {176, 0, 0, 16},  {247, 11, 12, 16},
+                        {248, 0, 0, 0},    {255, 0, 0, 0}};
+  for (const auto& c : cases) {
+    DefaultPaletteEntry(c.index, rgb);
+    EXPECT_EQ(rgb[0], c.r) << c.index;
+    EXPECT_EQ(rgb[1], c.g) << c.index;
+    EXPECT_EQ(rgb[2], c.b) << c.index;
+  }
+}
+
+TEST(GraphicsDeath, DrawingWithoutGraphicsEndsWithTheReport) {
+  EXPECT_EXIT(Line(0, 0, 10, 10), ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace

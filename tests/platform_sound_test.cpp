@@ -1,0 +1,91 @@
+// The speaker's band-limited square wave.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "../platform/synth.h"
+
+namespace {
+
+std::vector<float> Play(std::vector<synth::Change> changes, double seconds) {
+  synth::Voice v;
+  synth::Init(v, 48000, 10000);
+  for (auto c : changes) v.pending.push_back(c);
+  std::vector<float> out(size_t(seconds * 48000));
+  // Sample i belongs to program time i / 48000 s.
+  for (size_t i = 0; i < out.size(); i += 256) {
+    int n = int(std::min<size_t>(256, out.size() - i));
+    synth::Render(v, out.data() + i, n, 10000 + double(i) * 1e6 / 48000);
+  }
+  return out;
+}
+
+int ZeroCrossings(const std::vector<float>& s, size_t from, size_t to) {
+  int n = 0;
+  for (size_t i = from + 1; i < to; i++)
+    if ((s[i - 1] < 0) != (s[i] < 0)) n++;
+  return n;
+}
+
+double Energy(const std::vector<float>& s, size_t from, size_t to) {
+  double e = 0;
+  for (size_t i = from; i < to; i++) e += double(s[i]) * s[i];
+  return e;
+}
+
+TEST(Speaker, A440HeldForASecondIsA440HzSquareWaveAndSilenceAfter) {
+  uint32_t divisor = 1193182 / 440;
+  auto s = Play({{0, divisor}, {1000000, 0}}, 1.5);
+  double f = 1193182.0 / divisor;
+  EXPECT_NEAR(ZeroCrossings(s, 0, 48000), 2 * f, 3);
+  EXPECT_EQ(Energy(s, 48000 + 10, s.size()), 0.0);
+  // A square wave: most samples sit near its two levels.
+  int flat = 0;
+  for (size_t i = 0; i < 48000; i++) flat += std::fabs(std::fabs(s[i]) - 0.2) < 0.05;
+  EXPECT_GT(flat, 40000);
+}
+
+TEST(Speaker, AChangeTakesEffectAtTheMomentItWasMade) {
+  uint32_t d = 1193182 / 1000;
+  auto s = Play({{100000, d}, {101000, 0}, {250000, d}, {300000, 0}}, 0.4);
+  auto firstSound = [&](size_t from) {
+    for (size_t i = from; i < s.size(); i++)
+      if (s[i] != 0) return i;
+    return s.size();
+  };
+  size_t on1 = firstSound(0);
+  EXPECT_NEAR(double(on1), 4800, 240);  // within 5 ms
+  EXPECT_GT(Energy(s, on1, on1 + 40), 0);
+  EXPECT_EQ(Energy(s, 4800 + 60, 12000), 0.0);  // the 1 ms blip is over
+  size_t on2 = firstSound(12000);
+  EXPECT_NEAR(double(on2), 12000, 240);
+}
+
+TEST(Speaker, TwentyKilohertzLeavesNothingBelowTenKilohertz) {
+  uint32_t d = 1193182 / 20000;
+  auto s = Play({{0, d}}, 0.2);
+  const int n = 4096;
+  double total = 0, low = 0;
+  for (int k = 1; k < n / 2; k++) {
+    std::complex<double> acc = 0;
+    for (int i = 0; i < n; i++) {
+      double w = 0.5 - 0.5 * std::cos(2 * M_PI * i / (n - 1));
+      acc += std::polar(double(s[size_t(1000 + i)]) * w, -2 * M_PI * k * i / n);
+    }
+    double p = std::norm(acc);
+    total += p;
+    if (k * 48000.0 / n < 10000) low += p;
+  }
+  EXPECT_GT(total, 0);
+  EXPECT_LT(low / total, 1e-3);
+}
+
+TEST(Speaker, TonesAboveTheAudioLimitAreSilent) {
+  EXPECT_EQ(synth::BandLimit(24464, 48000), 0);
+  EXPECT_GT(synth::BandLimit(513, 48000), 15000);
+  EXPECT_LT(synth::BandLimit(513, 48000), 21600);
+}
+
+}  // namespace
