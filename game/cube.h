@@ -28,3 +28,5 @@ bool NoCoveredSafeStone();
 
 void UncoverStone(int x, int y);
 void FloodUncover(uint8_t z, uint8_t y, uint8_t x);
+// How deep the last flood went, for the tests of its bound.
+extern int FloodDepth, FloodDepthMax;

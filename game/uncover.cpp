@@ -4,6 +4,7 @@
 #include "cube.h"
 
 uint8_t Visited[1000];
+int FloodDepth = 0, FloodDepthMax = 0;
 
 void FloodUncover(uint8_t z, uint8_t y, uint8_t x) {
   if (Visited[MarkIndex(x, y, z)] == 1) return;
@@ -20,10 +21,12 @@ void FloodUncover(uint8_t z, uint8_t y, uint8_t x) {
         if (n == 0 && !(dx == 0 && dy == 0 && dz == 0) && unmarked) flag[dz + 1][dy + 1][dx + 1] = true;
         if (n < UncoveredOffset && unmarked) n = uint8_t(n + UncoveredOffset);
       }
+  if (++FloodDepth > FloodDepthMax) FloodDepthMax = FloodDepth;
   for (int dz = -1; dz <= 1; dz++)
     for (int dy = -1; dy <= 1; dy++)
       for (int dx = -1; dx <= 1; dx++)
         if (flag[dz + 1][dy + 1][dx + 1]) FloodUncover(uint8_t(z + dz), uint8_t(y + dy), uint8_t(x + dx));
+  FloodDepth--;
 }
 
 void UncoverStone(int x, int y) {
@@ -35,6 +38,7 @@ void UncoverStone(int x, int y) {
     for (int z = 1; z <= DimZ; z++)
       for (int yy = 1; yy <= DimY; yy++)
         for (int xx = 1; xx <= DimX; xx++) Visited[MarkIndex(xx, yy, z)] = 0;
+    FloodDepthMax = 0;
     FloodUncover(CurrentLayer, uint8_t(y), uint8_t(x));
     DrawLayer(false);
     DrawMinesCounter();

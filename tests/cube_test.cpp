@@ -1,1 +1,216 @@
+// The cube model: mine placement, neighbour counts, the win tests, and
+// uncovering with the three-dimensional flood.
 #include <gtest/gtest.h>
+
+#include <array>
+#include <deque>
+#include <set>
+
+#include "../game/cube.h"
+#include "../platform/machine.h"
+#include "../platform/timing.h"
+#include "game_support.h"
+
+using gamesupport::Field;
+
+namespace {
+
+int CountMines() {
+  int n = 0;
+  for (uint8_t c : Cube) n += c == MineCell;
+  return n;
+}
+
+void ExpectCountsRight() {
+  for (int z = 0; z <= 11; z++)
+    for (int y = 0; y <= 11; y++)
+      for (int x = 0; x <= 11; x++) {
+        uint8_t c = Cube[CubeIndex(x, y, z)];
+        bool inside = x >= 1 && x <= DimX && y >= 1 && y <= DimY && z >= 1 && z <= DimZ;
+        if (!inside) {
+          ASSERT_EQ(c, 0) << x << "," << y << "," << z;
+          continue;
+        }
+        if (c == MineCell) continue;
+        int n = 0;
+        for (int dz = -1; dz <= 1; dz++)
+          for (int dy = -1; dy <= 1; dy++)
+            for (int dx = -1; dx <= 1; dx++) n += Cube[CubeIndex(x + dx, y + dy, z + dz)] == MineCell;
+        ASSERT_EQ(c, n) << x << "," << y << "," << z;
+      }
+}
+
+TEST(PlaceMines, PlacesExactlyTheTargetWithRightCounts) {
+  struct Case {
+    int x, y, z, p, mines;
+  };
+  const Case cases[] = {{10, 10, 10, 1, 10}, {10, 10, 10, 8, 80}, {3, 3, 3, 1, 0},
+                        {5, 5, 1, 8, 2},     {7, 3, 9, 5, 9},     {10, 10, 2, 1, 2}};
+  for (const auto& c : cases) {
+    DimX = uint8_t(c.x);
+    DimY = uint8_t(c.y);
+    DimZ = uint8_t(c.z);
+    MinePercent = int16_t(c.p);
+    EXPECT_EQ(MineTarget(), c.mines);
+    PlaceMines();
+    EXPECT_EQ(CountMines(), c.mines);
+    ExpectCountsRight();
+  }
+}
+
+TEST(PlaceMines, EveryStoneIsAMineAboutEquallyOften) {
+  DimX = 4;
+  DimY = 5;
+  DimZ = 5;
+  MinePercent = 8;  // 8 mines on 100 stones
+  std::vector<int> hits(1728, 0);
+  const int fields = 4000;
+  for (int f = 0; f < fields; f++) {
+    timing::Delay(17);  // each field is seeded anew from the clock
+    PlaceMines();
+    for (int i = 0; i < 1728; i++) hits[size_t(i)] += Cube[i] == MineCell;
+  }
+  double expected = fields * 8 / 100.0;  // 320 per stone
+  for (int z = 1; z <= 5; z++)
+    for (int y = 1; y <= 5; y++)
+      for (int x = 1; x <= 4; x++) {
+        int h = hits[size_t(CubeIndex(x, y, z))];
+        EXPECT_NEAR(h, expected, 5 * std::sqrt(expected)) << x << "," << y << "," << z;
+      }
+}
+
+TEST(CubeModel, CornerStonesCountOnlyNeighboursInsideTheCube) {
+  Field(3, 3, 3, {{2, 2, 2}, {1, 1, 2}});
+  EXPECT_EQ(Cube[CubeIndex(1, 1, 1)], 2);
+  EXPECT_EQ(Cube[CubeIndex(3, 3, 3)], 1);
+  Field(10, 10, 10, {{10, 10, 10}});
+  EXPECT_EQ(Cube[CubeIndex(9, 9, 9)], 1);
+  EXPECT_EQ(Cube[CubeIndex(11, 11, 11)], 0);
+}
+
+TEST(CubeModel, WinTests) {
+  Field(3, 3, 1, {{1, 1, 1}, {3, 3, 1}});
+  EXPECT_TRUE(AllMarksOnMines());  // nothing marked
+  Marks[MarkIndex(1, 1, 1)] = 1;
+  EXPECT_TRUE(AllMarksOnMines());
+  Marks[MarkIndex(2, 2, 1)] = 1;
+  EXPECT_FALSE(AllMarksOnMines());
+  EXPECT_FALSE(NoCoveredSafeStone());
+  for (int y = 1; y <= 3; y++)
+    for (int x = 1; x <= 3; x++)
+      if (Cube[CubeIndex(x, y, 1)] < MineCell) Cube[CubeIndex(x, y, 1)] += UncoveredOffset;
+  EXPECT_TRUE(NoCoveredSafeStone());
+}
+
+TEST(CubeModel, MineTargetIn16BitArithmetic) {
+  DimX = DimY = DimZ = 10;
+  MinePercent = 8;
+  EXPECT_EQ(MineTarget(), 80);
+  DimX = 1;
+  DimY = 1;
+  DimZ = 199;  // only the settings file could bring this; the product still fits
+  MinePercent = 1;
+  EXPECT_EQ(MineTarget(), 1);
+}
+
+// An independent breadth-first reference: the region of empty unmarked
+// stones joined through any of the 26 directions, with the unmarked
+// covered stones around it.
+std::set<int> ReferenceFlood(int sx, int sy, int sz) {
+  std::set<int> open, seen;
+  std::deque<std::array<int, 3>> queue = {{sx, sy, sz}};
+  seen.insert(CubeIndex(sx, sy, sz));
+  open.insert(CubeIndex(sx, sy, sz));
+  while (!queue.empty()) {
+    auto [x, y, z] = queue.front();
+    queue.pop_front();
+    for (int dz = -1; dz <= 1; dz++)
+      for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++) {
+          int nx = x + dx, ny = y + dy, nz = z + dz;
+          if (nx < 1 || nx > DimX || ny < 1 || ny > DimY || nz < 1 || nz > DimZ) continue;
+          if (Marks[MarkIndex(nx, ny, nz)]) continue;
+          uint8_t v = Cube[CubeIndex(nx, ny, nz)];
+          if (v >= UncoveredOffset) continue;
+          open.insert(CubeIndex(nx, ny, nz));
+          if (v == 0 && !seen.count(CubeIndex(nx, ny, nz))) {
+            seen.insert(CubeIndex(nx, ny, nz));
+            queue.push_back({nx, ny, nz});
+          }
+        }
+  }
+  return open;
+}
+
+std::set<int> Uncovered() {
+  std::set<int> s;
+  for (int i = 0; i < 1728; i++)
+    if (Cube[i] >= UncoveredOffset) s.insert(i);
+  return s;
+}
+
+struct FloodCase {
+  const char* name;
+  int x, y, z;
+  std::vector<std::array<int, 3>> mines, marks;
+  int clickX, clickY, layer;
+};
+
+TEST(Flood, MatchesTheBreadthFirstReference) {
+  gamesupport::Screen();
+  const FloodCase cases[] = {
+      {"empty cube floods everything", 4, 4, 4, {}, {}, 2, 2, 1},
+      {"empty stone whose empty neighbours are marked", 5, 5, 1, {{5, 5, 1}},
+       {{1, 2, 1}, {2, 1, 1}, {2, 2, 1}}, 1, 1, 1},
+      {"marked numbered stone stays covered", 6, 6, 2, {{6, 6, 2}}, {{5, 5, 2}}, 1, 1, 1},
+      {"edge of the play range", 10, 10, 10, {{5, 5, 5}, {9, 1, 1}}, {}, 10, 10, 10},
+      {"several layers by one click", 3, 3, 10, {{2, 2, 10}}, {}, 1, 1, 1},
+      {"smaller field leaves cells beyond it", 7, 3, 5, {{7, 3, 5}}, {}, 1, 1, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Field(c.x, c.y, c.z, c.mines);
+    for (auto m : c.marks) Marks[MarkIndex(m[0], m[1], m[2])] = 1;
+    CurrentLayer = uint8_t(c.layer);
+    std::vector<uint8_t> marksBefore(Marks, Marks + 1000);
+    ASSERT_EQ(Cube[CubeIndex(c.clickX, c.clickY, c.layer)], 0);
+    auto expected = ReferenceFlood(c.clickX, c.clickY, c.layer);
+    UncoverStone(c.clickX, c.clickY);
+    EXPECT_EQ(Uncovered(), expected);
+    EXPECT_EQ(std::vector<uint8_t>(Marks, Marks + 1000), marksBefore);
+    for (int i = 0; i < 1728; i++) {
+      int x = i % 12, y = (i / 12) % 12, z = i / 144;
+      if (x > c.x || y > c.y || z > c.z || !x || !y || !z) {
+        EXPECT_EQ(Cube[i], 0);
+      }
+    }
+    for (auto m : c.marks) EXPECT_LT(Cube[CubeIndex(m[0], m[1], m[2])], UncoveredOffset);
+  }
+}
+
+TEST(Flood, NumberedAndUncoveredStonesAlone) {
+  gamesupport::Screen();
+  Field(4, 4, 1, {{1, 1, 1}});
+  UncoverStone(2, 2);
+  EXPECT_EQ(Cube[CubeIndex(2, 2, 1)], UncoveredOffset + 1);
+  EXPECT_EQ(Uncovered().size(), 1u);
+  std::vector<uint8_t> screen(graph::ScreenMemory(), graph::ScreenMemory() + 64000);
+  UncoverStone(2, 2);  // already uncovered: nothing changes, nothing drawn
+  EXPECT_EQ(Cube[CubeIndex(2, 2, 1)], UncoveredOffset + 1);
+  EXPECT_EQ(std::vector<uint8_t>(graph::ScreenMemory(), graph::ScreenMemory() + 64000), screen);
+}
+
+TEST(Flood, DepthStaysWithinItsBoundOnAnEmptyLargestField) {
+  gamesupport::Screen();
+  int deepest = 0;
+  for (auto [x, y, z] : {std::array{1, 1, 1}, std::array{5, 5, 5}, std::array{10, 1, 10}, std::array{3, 8, 6}}) {
+    Field(10, 10, 10, {});
+    CurrentLayer = uint8_t(z);
+    UncoverStone(x, y);
+    EXPECT_EQ(Uncovered().size(), 1000u);
+    deepest = std::max(deepest, FloodDepthMax);
+  }
+  EXPECT_LE(deepest, 214);
+}
+
+}  // namespace
