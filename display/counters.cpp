@@ -64,9 +64,9 @@ int SegmentsFor(char c) {
 void DrawCounterValue(long value, int positions, int x0, int pitch, int y0, int w, int lit, int unlit) {
   // The value as text right-aligned in N characters. A value that needs
   // more room shows the smallest value the counter can show.
-  long smallest = -1;
-  for (int i = 1; i < positions; i++) smallest = smallest * 10 - 9;
-  if (positions == 1) smallest = 0;
+  long smallest = 1;
+  for (int i = 1; i < positions; i++) smallest *= 10;
+  smallest = 1 - smallest;  // -99 on three positions, -9999 on five
   if (value < smallest) value = smallest;
   std::string text = std::to_string(value);
   if (int(text.size()) > positions) text = std::string(size_t(positions), '9');
