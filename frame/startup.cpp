@@ -145,7 +145,7 @@ static void GameCycle() {
   } while (LastKey.first != 27);
 }
 
-static bool StartupDone = false;
+static bool SettingsLoaded = false, StartupDone = false;
 
 static void ShutDown() {
   machine::HoldCloseRequests(true);
@@ -193,6 +193,7 @@ int TiefgrabMain() {
       if (RegisterBGIfont(font) < 0) machine::Halt(0);
     StartGraphics();
     InitStartupState();
+    SettingsLoaded = true;
     ShowIntro();
     DrawMainScreen();
     DrawStoneGrid();
@@ -201,12 +202,14 @@ int TiefgrabMain() {
     StartupDone = true;
     GameCycle();
   } catch (const machine::CloseRequest&) {
-    // The window was closed: end as a confirmed quit would, unless the
-    // game had not started yet.
-    if (!StartupDone) {
+    // The window was closed: end as a confirmed quit would. Before the
+    // settings are read there is nothing to keep, and writing would only
+    // replace the player's files with defaults.
+    if (!SettingsLoaded) {
       machine::SetIntVec(0x1B, SavedBreakVector);
       machine::Halt(0);
     }
+    if (!StartupDone) LoadHighscores();
   }
   ShutDown();
   return 0;

@@ -42,6 +42,8 @@ int PointerX = 0, PointerY = 0, PointerButtons = 0;
 int RangeMinX = 0, RangeMaxX = 639, RangeMinY = 0, RangeMaxY = 199;
 bool InputArrived = false;
 std::atomic<bool> CloseRequested{false};
+static int holdClose = 0;
+bool CloseInterrupts() { return CloseRequested.load() && holdClose == 0; }
 
 static bool started = false;
 static uint64_t lastPresent = 0;
@@ -115,11 +117,10 @@ static bool WaitUntil(uint64_t until, bool wakeOnInput) {
       }
       if (frame < next) next = frame;
     }
-    if (backend::SleepUntil(next, wakeOnInput) && wakeOnInput) {
-      PresentIfDue();
-      return true;
-    }
+    bool woke = backend::SleepUntil(next, wakeOnInput);
     PresentIfDue();
+    machine::CheckCloseRequest();  // even a long delay ends when the window closes
+    if (woke && wakeOnInput) return true;
   }
 }
 
@@ -363,14 +364,13 @@ void Halt(int code) {
   std::_Exit(code);
 }
 
-static int holdClose = 0;
 
 bool ClosePending() { return core::CloseRequested.load(); }
 
-void HoldCloseRequests(bool hold) { holdClose += hold ? 1 : -1; }
+void HoldCloseRequests(bool hold) { core::holdClose += hold ? 1 : -1; }
 
 void CheckCloseRequest() {
-  if (holdClose == 0 && core::CloseRequested.load()) throw CloseRequest{};
+  if (core::CloseInterrupts()) throw CloseRequest{};
 }
 
 static StateWriter stateWriter = nullptr;

@@ -40,6 +40,8 @@ void SetButtons(int buttons);
 extern bool InputArrived;
 
 extern std::atomic<bool> CloseRequested;
+// A close request that is not held off ends waits early.
+bool CloseInterrupts();
 
 // Pacing.
 void Poll();                       // pump input, present when due

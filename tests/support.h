@@ -60,7 +60,7 @@ inline std::string Slurp(const std::filesystem::path& p) {
 
 inline Run RunIn(const std::filesystem::path& dir, const std::string& script) {
   WriteBytes(dir / "script.txt", script);
-  std::string cmd = "cd '" + dir.string() + "' && '" TIEFGRAB_HEADLESS "' script.txt >stdout.txt 2>stderr.txt";
+  std::string cmd = "cd '" + dir.string() + "' && timeout 120 '" TIEFGRAB_HEADLESS "' script.txt >stdout.txt 2>stderr.txt";
   int status = std::system(cmd.c_str());
   Run r;
   r.dir = dir;

@@ -82,6 +82,7 @@ void Pump() {
 bool SleepUntil(uint64_t until, bool wakeOnInput) {
   for (;;) {
     bool injected = headless::dueHandler ? headless::dueHandler() : false;
+    if (core::CloseInterrupts()) return true;
     if (wakeOnInput && injected) return true;
     if (headless::vnow >= until) return false;
     uint64_t next = until;

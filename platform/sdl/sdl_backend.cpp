@@ -152,10 +152,17 @@ void CheckBlink() {
   if (on != LastBlinkOn) core::MarkScreenDirty();
 }
 
-// Terminal: keys from stdin, a line end as Enter; the end of input counts
-// as one key so that a waiting start-up goes on.
+// Terminal: keys from stdin, a line end as Enter. Once the input has
+// ended, an Enter arrives every 50 ms, so that a waiting start-up goes on.
+uint64_t LastEndKey = 0;
+
 bool ReadStdin(int timeoutMs) {
   if (StdinEnded) {
+    if (core::Keys.empty() && Now() >= LastEndKey + 50000) {
+      LastEndKey = Now();
+      core::PushKey(13);
+      return true;
+    }
     if (timeoutMs > 0) SDL_Delay(Uint32(timeoutMs));
     return false;
   }
@@ -165,6 +172,7 @@ bool ReadStdin(int timeoutMs) {
   ssize_t n = read(0, buf, sizeof buf);
   if (n <= 0) {
     StdinEnded = true;
+    LastEndKey = Now();
     core::PushKey(13);
     return true;
   }
@@ -273,7 +281,7 @@ bool SleepUntil(uint64_t until, bool wakeOnInput) {
       timespec ts = {0, long(left * 1000)};
       nanosleep(&ts, nullptr);
     }
-    if (core::CloseRequested) return true;
+    if (core::CloseInterrupts()) return true;
     if (input && wakeOnInput) return true;
     if (core::ScreenDirty && !core::GraphicsMode) return false;  // a blink to show
   }
