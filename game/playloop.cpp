@@ -61,6 +61,9 @@ static bool LeftPress() {
       timing::GetTime(TimeOfDay);
       StartSeconds = TimeOfDay.Hour * 3600 + TimeOfDay.Minute * 60 + TimeOfDay.Second;
       ClockRunning = true;
+      // This pass measured the time against the old start; a game won in
+      // this very pass must not count the seconds since midnight.
+      ElapsedSeconds = 0;
     }
     EraseCursor();
     if (Cube[CubeIndex(u, v, CurrentLayer)] == MineCell) {

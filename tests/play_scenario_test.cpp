@@ -1,1 +1,186 @@
+// The play loop as a player drives it: the clock, uncovering and marking,
+// winning, losing, the buttons, the layer keys and the time limit.
 #include <gtest/gtest.h>
+
+#include "play_support.h"
+
+using namespace playsupport;
+using support::RunIn;
+using support::ToGame;
+
+namespace {
+
+class Play : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    board = BoardAtStart(SmallField);
+    ASSERT_EQ(board.Mines().size(), 2u);
+  }
+  support::Run Go(const std::string& name, const std::string& actions, const std::string& settings = SmallField) {
+    return RunIn(FolderWith(name, settings), ToGame + actions);
+  }
+  Board board;
+};
+
+TEST_F(Play, TheClockStartsOnTheFirstLeftClickOnAnUnmarkedStone) {
+  Stone safe = board.Safe()[0], other = board.Safe()[1];
+  auto r = Go("play-clock", Mark(safe) + "wait 0.5\nstate marked.json\n" + Click(safe) +
+                                "wait 0.5\nstate clicked-marked.json\n" + Click(other) + "wait 0.2\nstate started.json\n");
+  auto marked = r.Json("marked.json"), clickedMarked = r.Json("clicked-marked.json"),
+       started = r.Json("started.json");
+  EXPECT_FALSE(marked["ClockRunning"].get<bool>());
+  EXPECT_FALSE(clickedMarked["ClockRunning"].get<bool>());
+  EXPECT_LT(clickedMarked["Cube"][size_t(safe.x + 12 * safe.y + 144)].get<int>(), 28);
+  EXPECT_TRUE(started["ClockRunning"].get<bool>());
+  EXPECT_GE(started["Cube"][size_t(other.x + 12 * other.y + 144)].get<int>(), 28);
+}
+
+TEST_F(Play, AClickOnAnUncoveredStoneStartsTheClockAndChangesNothingElse) {
+  // Uncover one numbered stone, start a new game? No: the clock runs from
+  // the first click; a second game shows the rule on an uncovered stone.
+  Stone safe = board.Safe()[0];
+  auto r = Go("play-uncovered", Click(safe) + "wait 0.3\nstate a.json\n" + Click(safe) + "wait 0.3\nstate b.json\n");
+  auto a = r.Json("a.json"), b = r.Json("b.json");
+  EXPECT_EQ(a["Cube"], b["Cube"]);
+  EXPECT_TRUE(b["ClockRunning"].get<bool>());
+}
+
+TEST_F(Play, TheFirstClickMayHitAMine) {
+  auto r = Go("play-first-mine", Click(board.Mines()[0]) + "wait 3\nstate s.json\n");
+  auto s = r.Json("s.json");
+  EXPECT_TRUE(s["MineHit"].get<bool>());
+  EXPECT_TRUE(s["ClockRunning"].get<bool>());
+  EXPECT_EQ(s["Mode"], "graphics");
+}
+
+TEST_F(Play, MoreMarksThanMinesMakeTheMinesCounterNegative) {
+  auto safe = board.Safe();
+  auto r = Go("play-negative", Mark(safe[0]) + Mark(safe[1]) + Mark(safe[2]) + "wait 0.3\nstate s.json\nvram v.bin\n");
+  EXPECT_EQ(r.Json("s.json")["MarkCount"], 3);
+  auto v = r.File("v.bin");
+  // " -1": the middle segment alone in the second position, a 1 in the third.
+  EXPECT_EQ(v[26 * 320 + 236], 99);
+  EXPECT_EQ(v[22 * 320 + 236], 100);
+  EXPECT_EQ(v[24 * 320 + 254], 99);
+}
+
+TEST_F(Play, MarkingTheLastMineWinsWhenNothingSafeIsLeft) {
+  auto m = board.Mines();
+  auto r = Go("play-win-marks", ClickAll(board.Safe()) + "wait 0.3\nstate before.json\n" + Mark(m[0]) + Mark(m[1]) +
+                                     "wait 4\nstate after.json\n");
+  auto before = r.Json("before.json"), after = r.Json("after.json");
+  EXPECT_FALSE(before["GameWon"].get<bool>());
+  EXPECT_TRUE(after["GameWon"].get<bool>());
+  EXPECT_EQ(after["Mode"], "text");  // the highscore screen
+}
+
+TEST_F(Play, UncoveringTheLastSafeStoneAfterAllMarkedWins) {
+  auto m = board.Mines();
+  auto r = Go("play-win-uncover", Mark(m[0]) + Mark(m[1]) + "wait 0.3\nstate marked.json\n" + ClickAll(board.Safe()) +
+                                       "wait 4\nstate after.json\n");
+  auto marked = r.Json("marked.json");
+  EXPECT_TRUE(marked["AllMarked"].get<bool>());
+  EXPECT_FALSE(marked["GameWon"].get<bool>());
+  EXPECT_EQ(r.Json("after.json")["Mode"], "text");
+}
+
+TEST_F(Play, RemovingAMarkNeverRunsTheWinTest) {
+  auto m = board.Mines();
+  Stone wrong = board.Safe().back();
+  // Three marks, then the wrong one removed: two marks, both on mines, but
+  // no test ran.
+  auto r = Go("play-unmark", Mark(m[0]) + Mark(wrong) + Mark(m[1]) + Mark(wrong) + "wait 0.3\nstate a.json\n" +
+                                 ClickAll(board.Safe()) + "wait 2\nstate b.json\n");
+  auto a = r.Json("a.json"), b = r.Json("b.json");
+  EXPECT_EQ(a["MarkCount"], 2);
+  EXPECT_FALSE(a["AllMarked"].get<bool>());
+  EXPECT_FALSE(b["GameWon"].get<bool>());
+  EXPECT_EQ(b["Mode"], "graphics");
+}
+
+TEST_F(Play, AGameWonOnItsFirstClickScoresFullPoints) {
+  auto m = board.Mines();
+  auto r = Go("play-first-click-win", Mark(m[0]) + Mark(m[1]) + ClickAll(board.Safe()) + "wait 3\ntext t.bin\n");
+  support::TextDump t{r.File("t.bin")};
+  EXPECT_EQ(t.Text(16, 8, 7), "  50000");  // table 8 %, position 1
+  EXPECT_EQ(t.Attr(16, 8), 12);
+}
+
+TEST_F(Play, BothButtonsDoNothingButReleasingTheRightCountsAsANewLeftPress) {
+  auto safe = board.Safe();
+  Stone a = safe[0], b = safe.back();
+  ASSERT_LT(board.At(b.x, b.y, 1), 27);
+  auto r = Go("play-both", "move " + At(a) + "\nwait 0.05\npress left\nwait 0.1\nstate one.json\nmove " + At(b) +
+                               "\nwait 0.05\npress right\nwait 0.1\nstate both.json\nrelease right\nwait 0.1\n"
+                               "release left\nwait 0.1\nstate s.json\n");
+  auto both = r.Json("both.json"), s = r.Json("s.json");
+  size_t ib = size_t(b.x + 12 * b.y + 144);
+  EXPECT_EQ(both["MarkCount"], 0);
+  EXPECT_EQ(both["Cube"][ib], r.Json("one.json")["Cube"][ib]);
+  EXPECT_GE(s["Cube"][ib].get<int>(), 28);
+  EXPECT_EQ(s["MarkCount"], 0);
+}
+
+TEST(PlayKeys, LayerKeysWorkWithTheMouseAnywhereAndFastPairsMatchNeither) {
+  auto r = support::RunScript("play-keys", ToGame + "move 310 190\nwait 0.1\nkey 2\nwait 0.5\nstate a.json\nkey 2\n"
+                                                    "wait 0.5\nkey 1\nwait 0.5\nstate b.json\ntype 21\nwait 0.5\n"
+                                                    "state c.json\nkey 1\nwait 0.5\nkey 1\nwait 0.5\nstate d.json\n");
+  EXPECT_EQ(r.Json("a.json")["CurrentLayer"], 2);
+  EXPECT_EQ(r.Json("b.json")["CurrentLayer"], 2);
+  EXPECT_EQ(r.Json("c.json")["CurrentLayer"], 2);
+  EXPECT_EQ(r.Json("d.json")["CurrentLayer"], 1);  // the second "1" on layer 1 does nothing
+}
+
+TEST(PlayTime, TheTimeLimitEndsAOnePercentGameAfterFiveMinutes) {
+  for (const char* clock : {"clock 12:00:00\n", "clock 23:58:00\n"}) {
+    SCOPED_TRACE(clock);
+    Board b = BoardAtStart("", clock + ToGame);
+    Stone safe = b.Safe()[0];
+    auto r = support::RunScript("play-timeout", clock + ToGame + Click(safe) + "wait 290\nstate a.json\nwait 12\n"
+                                                                          "state b.json\ntext t.bin\n");
+    auto a = r.Json("a.json"), s = r.Json("b.json");
+    EXPECT_FALSE(a["TimedOut"].get<bool>());
+    EXPECT_GE(a["ElapsedSeconds"].get<int>(), 289);
+    EXPECT_LE(a["ElapsedSeconds"].get<int>(), 291);
+    EXPECT_TRUE(s["TimedOut"].get<bool>());
+    EXPECT_EQ(s["Mode"], "text");
+    support::TextDump t{r.File("t.bin")};
+    EXPECT_EQ(t.Text(5, 3, 11), "TIMEOUT !!!");
+  }
+}
+
+TEST(PlayNew, TheNewButtonStartsANewGameAtOnce) {
+  auto r = support::RunScript("play-new", ToGame + "rclick 17 14\nclick 260 156\nwait 0.5\nstate s.json\n");
+  auto s = r.Json("s.json");
+  EXPECT_EQ(s["MarkCount"], 0);
+  EXPECT_FALSE(s["ClockRunning"].get<bool>());
+  EXPECT_FALSE(s["MineHit"].get<bool>());
+}
+
+TEST(PlayNew, AnEscapePendingWhenTheGameStartsEndsItAfterOnePass) {
+  // Escape typed while " Neu" is drawing the next game reaches the quit
+  // confirmation as soon as the new game's loop runs.
+  auto r = support::RunScript("play-pending-esc", ToGame + "move 260 156\nwait 0.05\npress left\nwait 0.03\nkey esc\n"
+                                                            "release left\nwait 1\nvram v.bin\nkey enter\nwait 4\n");
+  auto v = r.File("v.bin");
+  EXPECT_EQ(v[75 * 320 + 100], 145);  // the sign's face of the quit dialog
+  EXPECT_EQ(r.code, 0);
+}
+
+TEST(PlayAxis, AnAxisButtonTurnsTheCube) {
+  auto dir = FolderWith("play-axis", "4\r\n7\r\n2\r\n8\r\n2.\r\n1.\r\n");
+  auto r = RunIn(dir, ToGame + "click 100 170\nwait 0.5\nstate a.json\nclick 100 170\nwait 0.3\nstate b.json\n"
+                               "click 170 170\nwait 0.5\nstate c.json\nclick 40 170\nwait 0.5\nstate d.json\n");
+  auto a = r.Json("a.json"), b = r.Json("b.json"), c = r.Json("c.json"), d = r.Json("d.json");
+  EXPECT_EQ(a["ViewAxis"], 2);
+  EXPECT_EQ(a["DimY"], 2);
+  EXPECT_EQ(a["DimZ"], 7);
+  EXPECT_EQ(b["ViewAxis"], 2);  // the active button does nothing
+  EXPECT_EQ(c["ViewAxis"], 3);
+  EXPECT_EQ(c["DimX"], 2);
+  EXPECT_EQ(d["ViewAxis"], 1);
+  EXPECT_EQ(d["DimX"], 4);
+  EXPECT_EQ(d["DimY"], 7);
+}
+
+}  // namespace
