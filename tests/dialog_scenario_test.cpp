@@ -94,20 +94,13 @@ TEST(Options, KeyCaptureTakesOnlyAcceptableKeys) {
 }
 
 TEST(Options, AKeyTypedWithAnotherWaitingIsStoredWithAFullStop) {
-  auto r = RunScript("options-key-pair", ToGame + OpenOptions + "click 124 103\nwait 0.2\ntype q\n\nwait 0.5\n"
+  // "k" and the text end mark arrive together: the pair would be written
+  // raw into KWB.DAT and break it at the next start.
+  auto r = RunScript("options-key-pair", ToGame + OpenOptions + "click 124 103\nwait 0.2\ntype k\x1a\nwait 0.5\n"
                                                              "state s.json\n" + Close +
                                                              "key esc\nwait 1\nkey enter\nwait 5\n");
-  // "type q" followed by the line end of nothing: type sends one key; use
-  // two keys in one command for the fast pair.
-  EXPECT_EQ(r.Json("s.json")["KeyDeeper"], (std::vector<int>{'q', '.'}));
-  auto fast = RunScript("options-key-fast", ToGame + OpenOptions + "click 124 103\nwait 0.2\n" +
-                                                 "type a\r\n" + "wait 0.5\nstate s.json\n" + Close +
-                                                 "key esc\nwait 1\nkey enter\nwait 5\n");
-  auto dir = support::Folder("options-key-fast2");
-  auto f = RunIn(dir, ToGame + OpenOptions + "click 124 103\nwait 0.2\ntype k\x1a\nwait 0.5\nstate s.json\n" + Close +
-                          "key esc\nwait 1\nkey enter\nwait 5\n");
-  EXPECT_EQ(f.Json("s.json")["KeyDeeper"], (std::vector<int>{'k', '.'}));
-  auto dat = f.File("KWB.DAT");
+  EXPECT_EQ(r.Json("s.json")["KeyDeeper"], (std::vector<int>{'k', '.'}));
+  auto dat = r.File("KWB.DAT");
   EXPECT_EQ(std::string(dat.begin(), dat.end()), "10\r\n10\r\n10\r\n1\r\nk.\r\n1.\r\n");
 }
 
