@@ -23,7 +23,10 @@ static const char* const MineRows[9] = {
     ".W...WWW...W.",  //
 };
 
-static uint8_t* Capture(int x1, int y1, int x2, int y2) {
+// Images are made once and kept for the whole run; a second build reuses
+// nothing of the first.
+static uint8_t* Capture(uint8_t* old, int x1, int y1, int x2, int y2) {
+  machine::FreeMem(old);
   auto* p = static_cast<uint8_t*>(machine::GetMem(ImageSize(x1, y1, x2, y2)));
   GetImage(x1, y1, x2, y2, p);
   return p;
@@ -54,13 +57,13 @@ void BuildSprites() {
   SetColor(111);
   Line(10, 15, 20, 15);
   Line(15, 12, 15, 18);
-  CursorImage = Capture(10, 12, 20, 18);
+  CursorImage = Capture(CursorImage, 10, 12, 20, 18);
   SetFillStyle(SolidFill, 2);
   Bar(10, 10, 40, 30);
   DrawMineFigure(12, 11);
   PutPixel(13, 10, 111);
   PutPixel(23, 10, 111);
-  MineImage = Capture(12, 11, 24, 19);
+  MineImage = Capture(MineImage, 12, 11, 24, 19);
   SetFillStyle(SolidFill, 2);
   Bar(12, 11, 14, 19);
   Bar(24, 11, 22, 19);
@@ -69,7 +72,7 @@ void BuildSprites() {
   SetColor(106);
   Line(12, 11, 24, 19);
   Line(12, 19, 24, 11);
-  CrossedMineImage = Capture(12, 11, 24, 19);
+  CrossedMineImage = Capture(MineImage, 12, 11, 24, 19);
   SetFillStyle(SolidFill, 255);
   Bar(10, 10, 40, 30);
 }

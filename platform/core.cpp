@@ -77,6 +77,16 @@ static void PresentIfDue() {
   }
 }
 
+// A press is seen by at least one mouse read, even when the button is up
+// again before the game polls (a quick click on a modern machine).
+static int latchedPresses = 0;
+
+int TakeLatchedPresses() {
+  int p = latchedPresses;
+  latchedPresses = 0;
+  return p;
+}
+
 void PushKey(uint8_t code) {
   Keys.push_back(code);
   InputArrived = true;
@@ -100,6 +110,7 @@ void SetPointer(int x, int y) {
 
 void SetButtons(int buttons) {
   if (buttons != PointerButtons) InputArrived = true;
+  latchedPresses |= buttons & ~PointerButtons;
   PointerButtons = buttons;
 }
 
@@ -256,7 +267,7 @@ void MouseInterrupt(Registers& r) {
         core::BusyPoll();
       else
         core::IdlePoll();
-      r.BX = uint16_t(core::PointerButtons);
+      r.BX = uint16_t(core::PointerButtons | core::TakeLatchedPresses());
       r.CX = uint16_t(core::PointerX);
       r.DX = uint16_t(core::PointerY);
       return;

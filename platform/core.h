@@ -35,6 +35,7 @@ extern int PointerX, PointerY, PointerButtons;
 extern int RangeMinX, RangeMaxX, RangeMinY, RangeMaxY;
 void SetPointer(int x, int y);  // clamped to the ranges
 void SetButtons(int buttons);
+int TakeLatchedPresses();  // presses not yet seen by a mouse read
 
 // Any input event since the flag was last cleared.
 extern bool InputArrived;

@@ -60,7 +60,8 @@ TEST(Runner, DumpsHaveTheirFormats) {
   EXPECT_EQ(s["HighscoreScores"][0].size(), 7u);
   EXPECT_EQ(s["Mode"], "graphics");
   // The melody has started: the log holds lines "ms hz".
-  std::string snd(r.File("snd.txt").begin(), r.File("snd.txt").end());
+  auto sndBytes = r.File("snd.txt");
+  std::string snd(sndBytes.begin(), sndBytes.end());
   EXPECT_NE(snd.find(' '), std::string::npos);
   auto text = support::TextDump{r.File("t.bin")};
   EXPECT_EQ(text.Text(1, 1, 8), "Tiefgrab");

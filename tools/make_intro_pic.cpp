@@ -2,15 +2,18 @@
 // graphics layer, for the palette the intro reveals (ramps 1..40 and
 // 42..81, the light entries 41 and 82, greys 83..92) inside the raised
 // frame of entries 96..98.
-//   make_intro_pic OUT
+//   make_intro_pic OUT [ICON.png]   (the icon: the picture's cube, 96 x 96)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "../intro/intro.h"
 #include "../platform/cp437.h"
 #include "../platform/graph.h"
+#include "../platform/headless/headless.h"
+#include "../platform/render.h"
 
 using namespace graph;
 
@@ -27,8 +30,8 @@ static void Stone(int x, int y, int w, int h, int face, int light, int dark) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_intro_pic OUT\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: make_intro_pic OUT [ICON.png]\n");
     return 2;
   }
   int driver = Detect, mode = 0;
@@ -49,7 +52,7 @@ int main(int argc, char** argv) {
     for (int y = crest; y <= 192; y++) PutPixel(x, y, 42 + std::min(39, (y - crest) * 39 / 40));
   }
   // The cube: front face of 5 x 5 stones with its top and side in greys.
-  const int cx = 200, cy = 62, s = 14;
+  const int cx = 214, cy = 66, s = 14;
   for (int j = 0; j < 5; j++)
     for (int i = 0; i < 5; i++) Stone(cx + i * s, cy + j * s, s - 2, s - 3, 88, 84, 91);
   for (int k = 0; k < 5; k++)
@@ -79,10 +82,10 @@ int main(int argc, char** argv) {
   SetColor(20);
   SetTextStyle(SmallFont, HorizDir, 0);
   SetUserCharSize(100, 90, 100, 90);
-  OutTextXY(cx + 2 * s + 2, cy + 2 * s - 2, " 3");
+  OutTextXY(cx + 2 * s + 4, cy + 2 * s - 3, "3");
   // The title, large, with a shadow.
   SetTextStyle(TriplexFont, HorizDir, 0);
-  SetUserCharSize(3, 2, 3, 2);
+  SetUserCharSize(5, 4, 5, 4);
   SetColor(10);
   for (int d = 0; d < 2; d++) OutTextXY(22 + d, 42 + d, "Tiefgrab");
   SetColor(41);
@@ -92,11 +95,32 @@ int main(int argc, char** argv) {
   SetUserCharSize(100, 90, 100, 90);
   SetColor(82);
   OutTextXY(24, 82, cp437::FromUtf8("Minensuche in drei Dimensionen"));
-  SetColor(60);
-  OutTextXY(24, 176, cp437::FromUtf8("Ein Spiel f\xc3\xbcr Maus und Verstand  -  1994"));
+  SetColor(41);
+  OutTextXY(24, 178, cp437::FromUtf8("Ein Spiel f\xc3\xbcr Maus und Verstand  -  1994"));
   DrawIntroFrame();
   FILE* f = std::fopen(argv[1], "wb");
   if (!f) return 1;
   bool ok = std::fwrite(ScreenMemory(), 1, ScreenBytes, f) == size_t(ScreenBytes);
-  return (std::fclose(f) == 0 && ok) ? 0 : 1;
+  if (std::fclose(f) != 0 || !ok) return 1;
+  if (argc == 3) {
+    // The icon: the cube of the picture in the colours the intro reveals.
+    for (int i = 1; i <= 40; i++) SetRGBPalette(i, 20, 0, i + 19);
+    SetRGBPalette(41, 60, 60, 30);
+    for (int i = 42; i <= 81; i++) SetRGBPalette(i, 20, i - 41, 20);
+    SetRGBPalette(82, 60, 60, 30);
+    for (int k = 1; k <= 10; k++) SetRGBPalette(82 + k, 20 - k, 20 - k, 20 - k);
+    std::vector<uint32_t> argb(64000);
+    render::RenderGraphics(argb.data());
+    const int x0 = 210, y0 = 38, size = 96;
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < size; y++)
+      for (int x = 0; x < size; x++) {
+        uint32_t p = argb[size_t((y0 + y) * 320 + x0 + x)];
+        rgb.push_back(uint8_t(p >> 16));
+        rgb.push_back(uint8_t(p >> 8));
+        rgb.push_back(uint8_t(p));
+      }
+    if (!headless::WritePng(argv[2], rgb, size, size)) return 1;
+  }
+  return 0;
 }
