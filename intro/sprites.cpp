@@ -72,7 +72,7 @@ void BuildSprites() {
   SetColor(106);
   Line(12, 11, 24, 19);
   Line(12, 19, 24, 11);
-  CrossedMineImage = Capture(MineImage, 12, 11, 24, 19);
+  CrossedMineImage = Capture(CrossedMineImage, 12, 11, 24, 19);
   SetFillStyle(SolidFill, 255);
   Bar(10, 10, 40, 30);
 }
