@@ -12,7 +12,6 @@ extern uint8_t Cube[1728];  // [z][y][x], each 0..11
 extern uint8_t Marks[1000];  // [z][y][x], each 1..10
 extern uint8_t CubeScratch[1728], MarksScratch[1000];
 extern uint8_t EmptyCube[1728], EmptyMarks[1000];
-extern uint8_t Visited[1000];
 extern uint8_t MarkCount;
 extern uint8_t DimX, DimY, DimZ;
 extern int16_t MinePercent;
@@ -27,6 +26,5 @@ bool AllMarksOnMines();
 bool NoCoveredSafeStone();
 
 void UncoverStone(int x, int y);
+// Opens the empty region around stone (x, y, z) through the whole cube.
 void FloodUncover(uint8_t z, uint8_t y, uint8_t x);
-// How deep the last flood went, for the tests of its bound.
-extern int FloodDepth, FloodDepthMax;

@@ -3,30 +3,56 @@
 #include "../platform/graph.h"
 #include "cube.h"
 
-uint8_t Visited[1000];
-int FloodDepth = 0, FloodDepthMax = 0;
 
-void FloodUncover(uint8_t z, uint8_t y, uint8_t x) {
-  if (Visited[MarkIndex(x, y, z)] == 1) return;
-  bool flag[3][3][3] = {};
-  Visited[MarkIndex(x, y, z)] = 1;
-  for (int dz = -1; dz <= 1; dz++)
-    for (int dy = -1; dy <= 1; dy++)
-      for (int dx = -1; dx <= 1; dx++) {
-        int nx = x + dx, ny = y + dy, nz = z + dz;
-        uint8_t& n = Cube[CubeIndex(nx, ny, nz)];
-        bool inRange = nz >= 1 && nz <= DimZ && ny >= 1 && ny <= DimY && nx >= 1 && nx <= DimX;
-        if (!inRange) continue;
-        bool unmarked = Marks[MarkIndex(nx, ny, nz)] == 0;
-        if (n == 0 && !(dx == 0 && dy == 0 && dz == 0) && unmarked) flag[dz + 1][dy + 1][dx + 1] = true;
-        if (n < UncoveredOffset && unmarked) n = uint8_t(n + UncoveredOffset);
+// The flood works on rows of the cube as bit masks (bit x of row (y, z)):
+// the region grows by one stone in every direction at a time, through the
+// covered empty unmarked stones, until it grows no more; then it and every
+// unmarked covered stone around it is uncovered. This opens the same
+// stones as expanding from stone to stone, in a few microseconds.
+using RowMask = uint16_t;
+
+static RowMask Spread(RowMask r) { return RowMask(r | r << 1 | r >> 1); }
+
+// The region and all stones touching it, within the play range.
+static void Grow(const RowMask (&region)[12][12], RowMask (&out)[12][12], RowMask range) {
+  for (int z = 1; z <= DimZ; z++)
+    for (int y = 1; y <= DimY; y++) {
+      RowMask r = 0;
+      for (int dz = -1; dz <= 1; dz++)
+        for (int dy = -1; dy <= 1; dy++) r |= region[z + dz][y + dy];
+      out[z][y] = Spread(r) & range;
+    }
+}
+
+void FloodUncover(uint8_t z0, uint8_t y0, uint8_t x0) {
+  RowMask empty[12][12] = {}, covered[12][12] = {}, region[12][12] = {}, grown[12][12] = {};
+  const RowMask range = RowMask(((1u << DimX) - 1) << 1);
+  for (int z = 1; z <= DimZ; z++)
+    for (int y = 1; y <= DimY; y++)
+      for (int x = 1; x <= DimX; x++) {
+        if (Marks[MarkIndex(x, y, z)] != 0) continue;
+        uint8_t v = Cube[CubeIndex(x, y, z)];
+        if (v == 0) empty[z][y] |= RowMask(1u << x);
+        if (v < UncoveredOffset) covered[z][y] |= RowMask(1u << x);
       }
-  if (++FloodDepth > FloodDepthMax) FloodDepthMax = FloodDepth;
-  for (int dz = -1; dz <= 1; dz++)
-    for (int dy = -1; dy <= 1; dy++)
-      for (int dx = -1; dx <= 1; dx++)
-        if (flag[dz + 1][dy + 1][dx + 1]) FloodUncover(uint8_t(z + dz), uint8_t(y + dy), uint8_t(x + dx));
-  FloodDepth--;
+  region[z0][y0] = RowMask(1u << x0);
+  for (bool changed = true; changed;) {
+    changed = false;
+    Grow(region, grown, range);
+    for (int z = 1; z <= DimZ; z++)
+      for (int y = 1; y <= DimY; y++) {
+        RowMask next = region[z][y] | (grown[z][y] & empty[z][y]);
+        changed |= next != region[z][y];
+        region[z][y] = next;
+      }
+  }
+  Grow(region, grown, range);
+  for (int z = 1; z <= DimZ; z++)
+    for (int y = 1; y <= DimY; y++)
+      for (RowMask open = grown[z][y] & covered[z][y]; open; open &= RowMask(open - 1)) {
+        uint8_t& c = Cube[CubeIndex(__builtin_ctz(open), y, z)];
+        c = uint8_t(c + UncoveredOffset);
+      }
 }
 
 void UncoverStone(int x, int y) {
@@ -35,10 +61,6 @@ void UncoverStone(int x, int y) {
     graph::SetFillStyle(graph::SolidFill, 255);
     graph::Bar(20 * x - 12, 14 * y - 6, 20 * x + 5, 14 * y + 6);
     v = UncoveredOffset;
-    for (int z = 1; z <= DimZ; z++)
-      for (int yy = 1; yy <= DimY; yy++)
-        for (int xx = 1; xx <= DimX; xx++) Visited[MarkIndex(xx, yy, z)] = 0;
-    FloodDepthMax = 0;
     FloodUncover(CurrentLayer, uint8_t(y), uint8_t(x));
     DrawLayer(false);
     DrawMinesCounter();

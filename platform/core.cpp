@@ -41,6 +41,7 @@ bool MouseDriverPresent = false;
 int PointerX = 0, PointerY = 0, PointerButtons = 0;
 int RangeMinX = 0, RangeMaxX = 639, RangeMinY = 0, RangeMaxY = 199;
 bool InputArrived = false;
+uint64_t MouseReads = 0;
 std::atomic<bool> CloseRequested{false};
 static int holdClose = 0;
 bool CloseInterrupts() { return CloseRequested.load() && holdClose == 0; }
@@ -268,6 +269,7 @@ void MouseInterrupt(Registers& r) {
       else
         core::IdlePoll();
       r.BX = uint16_t(core::PointerButtons | core::TakeLatchedPresses());
+      core::MouseReads++;
       r.CX = uint16_t(core::PointerX);
       r.DX = uint16_t(core::PointerY);
       return;

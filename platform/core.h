@@ -37,6 +37,9 @@ void SetPointer(int x, int y);  // clamped to the ranges
 void SetButtons(int buttons);
 int TakeLatchedPresses();  // presses not yet seen by a mouse read
 
+// Mouse reads made so far (the benchmark's measure of input delay).
+extern uint64_t MouseReads;
+
 // Any input event since the flag was last cleared.
 extern bool InputArrived;
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <deque>
+#include <random>
 #include <set>
 
 #include "../game/cube.h"
@@ -200,17 +201,49 @@ TEST(Flood, NumberedAndUncoveredStonesAlone) {
   EXPECT_EQ(std::vector<uint8_t>(graph::ScreenMemory(), graph::ScreenMemory() + 64000), screen);
 }
 
-TEST(Flood, DepthStaysWithinItsBoundOnAnEmptyLargestField) {
+TEST(Flood, AnEmptyLargestFieldOpensWholeFromAnyStone) {
   gamesupport::Screen();
-  int deepest = 0;
   for (auto [x, y, z] : {std::array{1, 1, 1}, std::array{5, 5, 5}, std::array{10, 1, 10}, std::array{3, 8, 6}}) {
     Field(10, 10, 10, {});
     CurrentLayer = uint8_t(z);
     UncoverStone(x, y);
     EXPECT_EQ(Uncovered().size(), 1000u);
-    deepest = std::max(deepest, FloodDepthMax);
+    for (int i = 0; i < 1728; i++) EXPECT_LE(Cube[i], UncoveredOffset);
   }
-  EXPECT_LE(deepest, 214);
+}
+
+TEST(Flood, RandomFieldsOpenAsTheReferenceDoes) {
+  gamesupport::Screen();
+  std::mt19937 rng(2026);
+  for (int round = 0; round < 60; round++) {
+    int X = int(rng() % 10) + 1, Y = int(rng() % 10) + 1, Z = int(rng() % 10) + 1;
+    std::vector<std::array<int, 3>> mines, marks;
+    for (int z = 1; z <= Z; z++)
+      for (int y = 1; y <= Y; y++)
+        for (int x = 1; x <= X; x++) {
+          if (rng() % 100 < 4) mines.push_back({x, y, z});
+          else if (rng() % 100 < 3) marks.push_back({x, y, z});
+        }
+    Field(X, Y, Z, mines);
+    for (auto m : marks) Marks[MarkIndex(m[0], m[1], m[2])] = 1;
+    // Some stones opened before, as by earlier clicks.
+    for (int i = 0; i < 5; i++) {
+      int c = CubeIndex(int(rng() % X) + 1, int(rng() % Y) + 1, int(rng() % Z) + 1);
+      if (Cube[c] < MineCell && !Marks[MarkIndex(c % 12, c / 12 % 12, c / 144)]) Cube[c] = uint8_t(Cube[c] + UncoveredOffset);
+    }
+    std::vector<std::array<int, 3>> starts;
+    for (int z = 1; z <= Z; z++)
+      for (int y = 1; y <= Y; y++)
+        for (int x = 1; x <= X; x++)
+          if (Cube[CubeIndex(x, y, z)] == 0 && !Marks[MarkIndex(x, y, z)]) starts.push_back({x, y, z});
+    if (starts.empty()) continue;
+    auto s0 = starts[rng() % starts.size()];
+    CurrentLayer = uint8_t(s0[2]);
+    auto expected = ReferenceFlood(s0[0], s0[1], s0[2]);
+    for (int c : Uncovered()) expected.insert(c);
+    UncoverStone(s0[0], s0[1]);
+    ASSERT_EQ(Uncovered(), expected) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -35,6 +37,16 @@ bool TerminalRaw = false;
 termios SavedTermios;
 bool StdinEnded = false;
 std::vector<uint32_t> Pixels;
+
+// Measurements for the benchmark, written at the end when the environment
+// names a file (TIEFGRAB_STATS): frames presented, the first frame, and the
+// delay from a pointer move to the frame that shows it.
+struct Stats {
+  const char* file = nullptr;
+  uint64_t frames = 0, firstFrame = 0, moves = 0, moveDelaySum = 0, moveDelayMax = 0, presentSum = 0;
+  uint64_t pendingMove = 0;  // time of the oldest move not yet shown
+  uint64_t readsAtMove = 0;
+} Stat;
 
 void OnSigterm(int) { core::CloseRequested = true; }
 
@@ -130,7 +142,13 @@ bool HandleEvent(const SDL_Event& e) {
         }
       return any;
     }
-    case SDL_MOUSEMOTION: PointerFromWindow(e.motion.x, e.motion.y); return true;
+    case SDL_MOUSEMOTION:
+      PointerFromWindow(e.motion.x, e.motion.y);
+      if (Stat.file && !Stat.pendingMove) {
+        Stat.pendingMove = Now();
+        Stat.readsAtMove = core::MouseReads;
+      }
+      return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
@@ -186,6 +204,7 @@ namespace backend {
 
 void Start() {
   StartCounter = SDL_GetPerformanceCounter();
+  Stat.file = std::getenv("TIEFGRAB_STATS");
   CounterToMicros = 1e6 / double(SDL_GetPerformanceFrequency());
   std::signal(SIGTERM, OnSigterm);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -292,6 +311,7 @@ void PresentFrame() {
     core::FramePresented();
     return;
   }
+  uint64_t begin = Now();
   SDL_Texture* tex;
   if (core::GraphicsMode) {
     Pixels.resize(64000);
@@ -311,6 +331,20 @@ void PresentFrame() {
   SDL_RenderCopy(Renderer, tex, nullptr, &r);
   SDL_RenderPresent(Renderer);
   core::FramePresented();
+  if (Stat.file) {
+    uint64_t end = Now();
+    if (!Stat.frames) Stat.firstFrame = end;
+    Stat.frames++;
+    Stat.presentSum += end - begin;
+    // A move is shown by the first frame after a mouse read that took it.
+    if (Stat.pendingMove && core::MouseReads > Stat.readsAtMove) {
+      uint64_t d = end - Stat.pendingMove;
+      Stat.moves++;
+      Stat.moveDelaySum += d;
+      if (d > Stat.moveDelayMax) Stat.moveDelayMax = d;
+      Stat.pendingMove = 0;
+    }
+  }
 }
 
 void SpeakerChange(uint32_t divisor, unsigned) {
@@ -333,7 +367,20 @@ void WarpPointer(int x, int y) {
 
 void ModeChanged() { core::MarkScreenDirty(); }
 
+static void WriteStats() {
+  FILE* f = std::fopen(Stat.file, "w");
+  if (!f) return;
+  std::fprintf(f, "frames %llu\nfirst_frame_us %llu\nmoves %llu\nmove_delay_mean_us %llu\nmove_delay_max_us %llu\n"
+               "present_mean_us %llu\n",
+               (unsigned long long)Stat.frames, (unsigned long long)Stat.firstFrame, (unsigned long long)Stat.moves,
+               (unsigned long long)(Stat.moves ? Stat.moveDelaySum / Stat.moves : 0),
+               (unsigned long long)Stat.moveDelayMax,
+               (unsigned long long)(Stat.frames ? Stat.presentSum / Stat.frames : 0));
+  std::fclose(f);
+}
+
 void Shutdown(int) {
+  if (Stat.file) WriteStats();
   if (TerminalRaw) tcsetattr(0, TCSANOW, &SavedTermios);
   if (Audio) {
     SDL_Delay(60);  // let the last tick of the goodbye line sound

@@ -1,0 +1,114 @@
+// Micro-benchmarks of the game's work: the flood of an empty cube, mine
+// placement, drawing a layer, one idle pass of the play loop, converting a
+// frame through the palette, and the drawing primitives.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "../dialogs/settings.h"
+#include "../display/display.h"
+#include "../frame/services.h"
+#include "../game/cube.h"
+#include "../intro/intro.h"
+#include "../music/melody.h"
+#include "../platform/console.h"
+#include "../platform/graph.h"
+#include "../platform/render.h"
+
+namespace {
+
+void Screen() {
+  int d = graph::Detect, m = 0;
+  if (!graph::GraphicsActive()) {
+    graph::InitGraph(d, m, "");
+    BuildSprites();
+    FillSandTables();
+    MelodyInit();
+  }
+  graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 0);
+  graph::SetUserCharSize(100, 90, 100, 90);
+}
+
+void EmptyCube() {
+  DimX = DimY = DimZ = 10;
+  std::memset(Cube, 0, sizeof Cube);
+  std::memset(Marks, 0, sizeof Marks);
+  CurrentLayer = 1;
+}
+
+// The flood alone, without the drawing that follows it.
+void BM_FloodEmptyCube(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    EmptyCube();
+    Cube[CubeIndex(5, 5, 5)] = UncoveredOffset;
+    state.ResumeTiming();
+    FloodUncover(5, 5, 5);
+    benchmark::DoNotOptimize(Cube);
+  }
+}
+BENCHMARK(BM_FloodEmptyCube);
+
+void BM_PlaceMinesEightPercent(benchmark::State& state) {
+  DimX = DimY = DimZ = 10;
+  MinePercent = 8;
+  for (auto _ : state) {
+    PlaceMines();
+    benchmark::DoNotOptimize(Cube);
+  }
+}
+BENCHMARK(BM_PlaceMinesEightPercent);
+
+void BM_DrawLayerFull(benchmark::State& state) {
+  Screen();
+  DimX = DimY = DimZ = 10;
+  MinePercent = 8;
+  PlaceMines();
+  for (int i = 0; i < 1728; i++)
+    if (Cube[i] < MineCell && i % 3) Cube[i] = uint8_t(Cube[i] + UncoveredOffset);
+  for (auto _ : state) DrawLayer(false);
+}
+BENCHMARK(BM_DrawLayerFull);
+
+// One pass of the play loop with nothing to do: mouse, clock, melody,
+// keys. The clock read waits for its pass slot in virtual time.
+void BM_PlayLoopIdlePass(benchmark::State& state) {
+  Screen();
+  MelodyOn = true;
+  for (auto _ : state) {
+    MouseRead();
+    timing::GetTime(TimeOfDay);
+    MelodyTick();
+    benchmark::DoNotOptimize(console::KeyPressed());
+  }
+}
+BENCHMARK(BM_PlayLoopIdlePass);
+
+void BM_PaletteConversionOfAFrame(benchmark::State& state) {
+  Screen();
+  std::vector<uint32_t> argb(64000);
+  for (auto _ : state) {
+    render::RenderGraphics(argb.data());
+    benchmark::DoNotOptimize(argb.data());
+  }
+}
+BENCHMARK(BM_PaletteConversionOfAFrame);
+
+void BM_Primitives(benchmark::State& state) {
+  Screen();
+  int64_t n = 0;
+  for (auto _ : state) {
+    graph::SetColor(int(n & 255));
+    graph::Line(int(n % 300), 10, 319 - int(n % 300), 190);
+    graph::SetFillStyle(graph::SolidFill, 3);
+    graph::Bar(20, 20, 40, 35);
+    graph::OutTextXY(30, 60, "Optionen");
+    n++;
+  }
+  state.SetItemsProcessed(n * 3);
+}
+BENCHMARK(BM_Primitives);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,216 @@
+#!/usr/bin/env python3
+"""Measures the windowed game under Xvfb: CPU use in each waiting screen,
+frames per second, the delay from a pointer move to the frame showing it,
+the time to the first frame and the peak memory, with gnome-mines idling
+in the same Xvfb as the reference."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+build = os.path.abspath(sys.argv[1])
+quick = "--quick" in sys.argv
+TICK = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICK
+
+
+def peak_memory_mb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
+def measure(pid, seconds):
+    c0, t0 = cpu_seconds(pid), time.monotonic()
+    time.sleep(seconds)
+    return 100.0 * (cpu_seconds(pid) - c0) / (time.monotonic() - t0)
+
+
+def xdo(*args):
+    subprocess.run(["xdotool", *map(str, args)], check=False, capture_output=True)
+
+
+def gx(x):
+    return x * 3 + 1
+
+
+def gy(y):
+    return (y * 36 + 18) // 10
+
+
+class Game:
+    def __init__(self, folder, settings=None):
+        self.folder = folder
+        os.makedirs(folder, exist_ok=True)
+        shutil.copy(os.path.join(build, "KWB.PIC"), folder)
+        if settings:
+            with open(os.path.join(folder, "KWB.DAT"), "wb") as f:
+                f.write(settings)
+        env = dict(os.environ, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/null",
+                   TIEFGRAB_STATS=os.path.join(folder, "stats.txt"))
+        self.start = time.monotonic()
+        self.proc = subprocess.Popen([os.path.join(build, "tiefgrab")], cwd=folder, env=env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            out = subprocess.run(["xdotool", "search", "--name", "^Tiefgrab$"], capture_output=True, text=True)
+            if out.stdout.strip():
+                self.window = out.stdout.split()[0]
+                break
+            time.sleep(0.05)
+
+    def at(self, t):
+        time.sleep(max(0.0, self.start + t - time.monotonic()))
+
+    def key(self, k):
+        xdo("key", "--window", self.window, k)
+
+    def click(self, x, y, button=1):
+        xdo("mousemove", "--window", self.window, gx(x), gy(y), "sleep", "0.05", "click", button)
+
+    def move(self, x, y):
+        xdo("mousemove", "--window", self.window, gx(x), gy(y))
+
+    def pixel(self, x, y):
+        path = os.path.join(self.folder, "shot.png")
+        subprocess.run(["import", "-window", self.window, path], check=True)
+        out = subprocess.run(["convert", path, "-crop", f"1x1+{gx(x)}+{gy(y)}", "+repage", "-depth", "8",
+                              "-format", "%[pixel:p{0,0}]", "info:"], capture_output=True, text=True)
+        return out.stdout.strip()
+
+    def cpu(self, seconds):
+        return measure(self.proc.pid, seconds)
+
+    def finish(self):
+        memory = peak_memory_mb(self.proc.pid)
+        self.key("Escape")
+        time.sleep(1)
+        self.key("Return")
+        self.proc.wait(timeout=30)
+        stats = {}
+        with open(os.path.join(self.folder, "stats.txt")) as f:
+            for line in f:
+                k, v = line.split()
+                stats[k] = int(v)
+        return memory, stats
+
+
+def main():
+    xvfb = None
+    for n in range(90, 140):
+        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
+            xvfb = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1280x1024x24", "-ac", "-nolisten", "tcp"],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.environ["DISPLAY"] = f":{n}"
+            time.sleep(1)
+            break
+    work = tempfile.mkdtemp()
+    rows = []
+    try:
+        g = Game(os.path.join(work, "one"))
+        g.at(1)
+        rows.append(("notice", g.cpu(8)))
+        g.at(10.5)
+        g.key("Return")
+        g.at(13)
+        rows.append(("intro wait", g.cpu(8)))
+        g.at(21.5)
+        g.click(160, 100)
+        g.at(25)
+        rows.append(("play loop, idle", g.cpu(10)))
+        frames0 = None
+        # Pointer moves at 20 per second.
+        for i in range(40):
+            g.move(40 + 3 * i, 40 + 2 * i)
+            time.sleep(0.05)
+        g.click(260, 170)
+        time.sleep(1)
+        rows.append(("options", g.cpu(10)))
+        g.click(170, 18)
+        time.sleep(0.5)
+        g.click(260, 184)
+        time.sleep(1)
+        rows.append(("help", g.cpu(10)))
+        g.click(100, 100)
+        time.sleep(0.3)
+        g.click(100, 100)
+        time.sleep(0.5)
+        g.key("Escape")
+        time.sleep(1)
+        rows.append(("quit confirmation", g.cpu(10)))
+        g.key("n")
+        time.sleep(0.5)
+        g.click(17, 14)  # starts the clock (or meets a mine, one time in a hundred)
+        time.sleep(1)
+        t0 = time.monotonic()
+        rows.append(("play loop, clock running", g.cpu(10)))
+        if not quick:
+            time.sleep(max(0, 300 + 3 - (time.monotonic() - t0)))
+            rows.append(("highscore screen", g.cpu(10)))
+            g.key("Return")
+            time.sleep(1.5)
+        memory, stats = g.finish()
+
+        # A second game at 8 %: click along the rows until a mine is met.
+        r = Game(os.path.join(work, "review"), b"10\r\n10\r\n10\r\n8\r\n2.\r\n1.\r\n")
+        r.at(10.5)
+        r.key("Return")
+        r.at(13)
+        r.click(160, 100)
+        r.at(16)
+        reviewed = False
+        for y in range(1, 11):
+            for x in range(1, 11):
+                r.click(20 * x - 3, 14 * y)
+                time.sleep(0.3)
+                if r.pixel(300, 168).startswith("srgb(252,0,0)") or r.pixel(300, 168).startswith("srgb(255,0,0)"):
+                    reviewed = True
+                    break
+            if reviewed:
+                break
+        time.sleep(2)
+        rows.append(("board review", r.cpu(10)))
+        r.click(260, 156)
+        time.sleep(1)
+        r.finish()
+
+        reference = None
+        if shutil.which("gnome-mines"):
+            home = os.path.join(work, "home")
+            os.makedirs(home)
+            env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home, GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1")
+            ref = subprocess.Popen(["gnome-mines"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(6)
+            if ref.poll() is None:
+                reference = measure(ref.pid, 10)
+                ref.terminate()
+                ref.wait(timeout=10)
+    finally:
+        if xvfb:
+            xvfb.terminate()
+        shutil.rmtree(work, ignore_errors=True)
+
+    print(f"{'screen':<28}{'CPU of one core':>16}   target")
+    for name, value in rows:
+        print(f"{name:<28}{value:>15.2f}%   {'ok' if value <= 2.0 else 'OVER'} (<= 2 %)")
+    if reference is not None:
+        print(f"{'gnome-mines idle (reference)':<28}{reference:>15.2f}%")
+    run_seconds = 300.0
+    print(f"{'frames presented':<28}{stats['frames']:>16}   (whole first run)")
+    print(f"{'present time (mean)':<28}{stats['present_mean_us'] / 1000:>14.3f}ms   (< 1 ms)")
+    print(f"{'pointer move to frame':<28}{stats['move_delay_mean_us'] / 1000:>14.1f}ms   mean, "
+          f"max {stats['move_delay_max_us'] / 1000:.1f} ms (one frame: 16.7 ms), {stats['moves']} moves")
+    print(f"{'start to first frame':<28}{stats['first_frame_us'] / 1000:>14.1f}ms   (< 100 ms)")
+    print(f"{'peak memory':<28}{memory:>14.1f}MB   (< 60 MB)")
+    del run_seconds, frames0
+
+
+main()
