@@ -52,8 +52,11 @@ void Init(Voice& v, double sampleRate, double latencyMicros) {
 void Render(Voice& v, float* out, int n, double nowMicros) {
   double step = 1e6 / v.sampleRate;
   double start = nowMicros - v.latencyMicros;
-  // Follow the program's clock; start anew when the two drift apart.
-  if (v.nextSampleMicros < 0 || std::fabs(v.nextSampleMicros - start) > v.latencyMicros)
+  // Sample i of the stream belongs to a fixed program time, so that the
+  // samples between two changes are exactly the time between them. Only
+  // when the device has drifted far from the clock (it stalled, or takes
+  // its samples at another pace) does the stream start anew.
+  if (v.nextSampleMicros < 0 || std::fabs(start - v.nextSampleMicros) > 4 * v.latencyMicros)
     v.nextSampleMicros = start;
   int table = TableFor(v.frequency, v.sampleRate);
   for (int i = 0; i < n; i++) {

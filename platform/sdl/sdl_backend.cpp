@@ -245,7 +245,7 @@ void Start() {
     want.freq = 48000;
     want.format = AUDIO_F32SYS;
     want.channels = 1;
-    want.samples = 256;
+    want.samples = 480;  // 10 ms: a whole number of milliseconds for devices that pace by them
     want.callback = AudioCallback;
     Audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (Audio) {
