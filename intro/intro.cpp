@@ -44,19 +44,28 @@ void DrawIntroFrame() {
   Line(6, 6, 6, my - 7);
 }
 
-static void LoadPicture() {
+FILE* OpenPicture(const char* name) {
   struct stat st;
-  FILE* f = nullptr;
-  if (stat(PictureFile, &st) == 0 && S_ISREG(st.st_mode)) f = std::fopen(PictureFile, "rb");
-  if (!f) AbortIntro();
-  ScreenBuffer = static_cast<uint8_t*>(machine::GetMem(ScreenBytes));
+  if (stat(name, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  return std::fopen(name, "rb");
+}
+
+bool ReadPictureBlocks(FILE* f, uint8_t* screen) {
   uint8_t staging[1000];
   for (int k = 0; k < 64; k++) {
-    if (std::fread(staging, 1, sizeof staging, f) != sizeof staging) {
-      std::fclose(f);
-      AbortIntro();
-    }
-    for (int i = 0; i < 1000; i++) ScreenBuffer[1000 * k + i] = staging[i];
+    if (std::fread(staging, 1, sizeof staging, f) != sizeof staging) return false;
+    for (int i = 0; i < 1000; i++) screen[1000 * k + i] = staging[i];
+  }
+  return true;
+}
+
+static void LoadPicture() {
+  FILE* f = OpenPicture(PictureFile);
+  if (!f) AbortIntro();
+  ScreenBuffer = static_cast<uint8_t*>(machine::GetMem(ScreenBytes));
+  if (!ReadPictureBlocks(f, ScreenBuffer)) {
+    std::fclose(f);
+    AbortIntro();
   }
   RestoreScreen();
   machine::FreeMem(ScreenBuffer);

@@ -2,6 +2,7 @@
 // built during it.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 extern uint8_t* CursorImage;
 extern uint8_t* MineImage;
@@ -12,3 +13,7 @@ void DrawIntroFrame();  // the raised frame, seven pixels wide
 void ShowIntro();
 void WaitKeyOrClick(uint8_t seconds);
 [[noreturn]] void AbortIntro();
+// The picture file: a regular file opened for reading, or null; its
+// 64,000 bytes read in blocks of 1,000 (false when it is short).
+FILE* OpenPicture(const char* name);
+bool ReadPictureBlocks(FILE* f, uint8_t* screen);

@@ -425,7 +425,7 @@ void OutTextXY(int x, int y, const std::string& text) {
   double sx = ScaleX(), sy = ScaleY();
   double pen = 0;
   for (unsigned char c : text) {
-    const strokefont::Glyph& g = f.glyphs[c].present ? f.glyphs[c] : f.glyphs[' '];
+    const strokefont::Glyph& g = f.glyphs[c].present ? f.glyphs[c] : f.glyphs[uint8_t(' ')];
     for (const auto& stroke : g.strokes) {
       if (stroke.size() == 1) {
         Plot(x + Round((pen + stroke[0].x) * sx), y + Round(stroke[0].y * sy), colour);

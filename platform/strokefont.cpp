@@ -60,7 +60,7 @@ Font BuildFontFromPoints(const char* name, double height, const int16_t* data, i
 
 double TextWidthUnits(const Font& font, const std::string& text) {
   double w = 0;
-  const Glyph& blank = font.glyphs[' '];
+  const Glyph& blank = font.glyphs[uint8_t(' ')];
   for (unsigned char c : text) w += font.glyphs[c].present ? font.glyphs[c].advance : blank.advance;
   return w;
 }

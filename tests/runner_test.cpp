@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "../platform/headless/script.h"
 #include "support.h"
 
 using support::RunScript;
@@ -21,6 +22,16 @@ TEST(Runner, AnUnparsableLineEndsWithCode2NamingTheLine) {
   }
   auto r = RunScript("runner-bad-line", "wait 1\n\nbogus\n");
   EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
+}
+
+TEST(Runner, LinesOfOnlyWhiteSpaceAreBlank) {
+  std::vector<script::Command> commands;
+  std::string error;
+  int line = 0;
+  EXPECT_TRUE(script::Parse("wait 1\n\x0b\n \f \t\nwait 2\n", commands, error, line)) << error;
+  EXPECT_EQ(commands.size(), 2u);
+  EXPECT_FALSE(script::Parse("wait 1\n\x0b key\n", commands, error, line));
+  EXPECT_EQ(line, 2);
 }
 
 TEST(Runner, AScriptThatEndsFirstExitsWith3WithoutSaving) {

@@ -109,10 +109,11 @@ bool Parse(const std::string& source, std::vector<Command>& out, std::string& er
   while (std::getline(in, raw)) {
     lineNo++;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    size_t start = raw.find_first_not_of(" \t");
+    size_t start = raw.find_first_not_of(" \t\v\f");
     if (start == std::string::npos || raw[start] == '#') continue;
     std::string line = raw.substr(start);
     std::vector<std::string> w = Words(line);
+    if (w.empty()) continue;  // only white space of other kinds
     const std::string& cmd = w[0];
     Command c;
     c.line = lineNo;

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Real sound: the windowed game records its first seconds of play through
+# SDL's disk audio driver; the first notes of melody 1 are found at the
+# frequencies and lengths of the notation, and a layer change's glide.
+#   sound_test.sh BUILD_DIR
+set -euo pipefail
+build=$(readlink -f "$1")
+here=$(dirname "$(readlink -f "$0")")
+source "$here/xvfb.sh"
+work=$(mktemp -d)
+trap 'stop_xvfb; rm -rf "$work"' EXIT
+start_xvfb
+cp "$build/KWB.PIC" "$work/"
+(cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" exec "$build/tiefgrab" >out.txt 2>&1) &
+pid=$!
+w=$(find_window)
+sleep 11
+xdotool key --window "$w" Return
+sleep 3
+click_at "$w" 160 100
+sleep 5
+xdotool key --window "$w" 2
+sleep 2
+"$build/tests/send_close" "$w"
+wait "$pid"
+python3 "$here/analyse_sound.py" "$work/sound.raw"
