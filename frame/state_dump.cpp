@@ -83,7 +83,10 @@ void WriteGameState(std::string& o) {
   o += "[";
   for (int p = 1; p <= 8; p++) {
     o += p > 1 ? ",[" : "[";
-    for (int j = 1; j <= 6; j++) o += (j > 1 ? "," : "") + JsonString(HighscoreNames[p][j]);
+    for (int j = 1; j <= 6; j++) {
+      if (j > 1) o += ",";
+      o += JsonString(HighscoreNames[p][j]);
+    }
     o += "]";
   }
   o += "]";
@@ -91,7 +94,10 @@ void WriteGameState(std::string& o) {
   o += "[";
   for (int p = 1; p <= 8; p++) {
     o += p > 1 ? ",[" : "[";
-    for (int j = 0; j <= 6; j++) o += (j > 0 ? "," : "") + std::to_string(HighscoreScores[p][j]);
+    for (int j = 0; j <= 6; j++) {
+      if (j > 0) o += ",";
+      o += std::to_string(HighscoreScores[p][j]);
+    }
     o += "]";
   }
   o += "]";

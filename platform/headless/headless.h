@@ -22,6 +22,8 @@ void SetHandlers(DueHandler due, NextTimeHandler next);
 void SetStartTimeOfDay(uint64_t microsSinceMidnight);
 uint64_t VirtualNow();
 const std::vector<SpeakerChange>& SpeakerLog();
+// The log is kept only when a script asks for it (it grows with the music).
+void KeepSpeakerLog(bool keep);
 uint64_t FramesPresented();
 void SetExitHook(void (*hook)(int code));
 

@@ -16,6 +16,8 @@ static DueHandler dueHandler = nullptr;
 static NextTimeHandler nextHandler = nullptr;
 static std::vector<SpeakerChange> speakerLog;
 static void (*exitHook)(int) = nullptr;
+static bool keepLog = true;
+void KeepSpeakerLog(bool keep) { keepLog = keep; }
 
 void SetHandlers(DueHandler due, NextTimeHandler next) {
   dueHandler = due;
@@ -96,7 +98,7 @@ void PresentFrame() { core::FramePresented(); }
 
 void SpeakerChange(uint32_t divisor, unsigned hz) {
   (void)divisor;
-  headless::speakerLog.push_back({headless::vnow, hz});
+  if (headless::keepLog) headless::speakerLog.push_back({headless::vnow, hz});
 }
 
 void WarpPointer(int, int) {}

@@ -123,6 +123,9 @@ int main(int argc, char** argv) {
   }
   if (!Commands.empty() && Commands[0].kind == script::Kind::Clock)
     headless::SetStartTimeOfDay(Commands[0].micros);
+  bool wantsSound = false;
+  for (const auto& c : Commands) wantsSound |= c.kind == script::Kind::Sound;
+  headless::KeepSpeakerLog(wantsSound);
   headless::SetHandlers(RunDue, NextTime);
   int code = TiefgrabMain();
   std::fflush(stdout);
