@@ -151,6 +151,14 @@ TEST(Options, MusicGoesOnWhileTheDialogAndTheKeyCaptureWait) {
   EXPECT_GT(c.size(), bl.size() + 5);  // and while a key is awaited
 }
 
+TEST(Music, GoesOnWhileTheHelpAndTheQuitConfirmationWait) {
+  auto r = RunScript("music-dialogs", ToGame + "click 260 184\nwait 0.3\nsound a.txt\nwait 3\nsound b.txt\n"
+                                               "click 100 100\nwait 0.2\nclick 100 100\nwait 0.3\nkey esc\nwait 0.3\n"
+                                               "sound c.txt\nwait 3\nsound d.txt\n");
+  EXPECT_GT(SoundLog(r, "b.txt").size(), SoundLog(r, "a.txt").size() + 5);
+  EXPECT_GT(SoundLog(r, "d.txt").size(), SoundLog(r, "c.txt").size() + 5);
+}
+
 TEST(Options, SwitchingTheMelodyOffAndOnRestartsMelodyOne) {
   auto r = RunScript("options-melody", ToGame + "wait 5\n" + OpenOptions + "click 75 137\nwait 0.5\nstate off.json\n"
                                                 "sound off.txt\nwait 1\nsound still.txt\nclick 75 137\nwait 0.1\n"

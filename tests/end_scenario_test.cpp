@@ -258,6 +258,16 @@ TEST_F(Highscores, ALongNameIsEchoedInFullAndStoredCut) {
   EXPECT_EQ(r.Json("still.json")["Mode"], "text");  // a right click does not end the screen
 }
 
+TEST_F(Highscores, GermanLettersInANameAreTheTextScreensCharacters) {
+  auto r = Win("hs-umlauts", SmallField, "", "type Jürgen Öß\nkey enter\nwait 0.3\ntext t.bin\nstate s.json\n"
+                                             "key x\nwait 1\nkey esc\nwait 1\nkey enter\nwait 5\n");
+  EXPECT_EQ(r.Json("s.json")["HighscoreNames"][7][0], "Jürgen Öß ");
+  EXPECT_EQ(TextDump{r.File("t.bin")}.Text(6, 8, 9), "J\x81rgen \x99\xe1");
+  auto hai = r.File("KWB.Hai");
+  std::string text(hai.begin(), hai.end());
+  EXPECT_NE(text.find("J\x81rgen \x99\xe1 \r\n"), std::string::npos);
+}
+
 TEST(Timeout, BlinkingTimeoutAndAScoreOfZero) {
   Board b = BoardAtStart(SmallField);
   // Table 8 %: the default (scores 6..1); table 8 gets a 0 in the second run.
