@@ -61,7 +61,8 @@ class Game:
         self.proc = subprocess.Popen([os.path.join(build, "tiefgrab")], cwd=folder, env=env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for _ in range(100):
-            out = subprocess.run(["xdotool", "search", "--name", "^Tiefgrab$"], capture_output=True, text=True)
+            out = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid), "--name", "^Tiefgrab$"],
+                                 capture_output=True, text=True)
             if out.stdout.strip():
                 self.window = out.stdout.split()[0]
                 break
@@ -126,7 +127,6 @@ def main():
         g.click(160, 100)
         g.at(25)
         rows.append(("play loop, idle", g.cpu(10)))
-        frames0 = None
         # Pointer moves at 20 per second.
         for i in range(40):
             g.move(40 + 3 * i, 40 + 2 * i)
@@ -171,7 +171,7 @@ def main():
             for x in range(1, 11):
                 r.click(20 * x - 3, 14 * y)
                 time.sleep(0.3)
-                if r.pixel(300, 168).startswith("srgb(252,0,0)") or r.pixel(300, 168).startswith("srgb(255,0,0)"):
+                if r.pixel(300, 168) == "srgb(255,0,0)":  # the red cross over the buttons
                     reviewed = True
                     break
             if reviewed:
@@ -203,14 +203,12 @@ def main():
         print(f"{name:<28}{value:>15.2f}%   {'ok' if value <= 2.0 else 'OVER'} (<= 2 %)")
     if reference is not None:
         print(f"{'gnome-mines idle (reference)':<28}{reference:>15.2f}%")
-    run_seconds = 300.0
     print(f"{'frames presented':<28}{stats['frames']:>16}   (whole first run)")
     print(f"{'present time (mean)':<28}{stats['present_mean_us'] / 1000:>14.3f}ms   (< 1 ms)")
     print(f"{'pointer move to frame':<28}{stats['move_delay_mean_us'] / 1000:>14.1f}ms   mean, "
           f"max {stats['move_delay_max_us'] / 1000:.1f} ms (one frame: 16.7 ms), {stats['moves']} moves")
     print(f"{'start to first frame':<28}{stats['first_frame_us'] / 1000:>14.1f}ms   (< 100 ms)")
     print(f"{'peak memory':<28}{memory:>14.1f}MB   (< 60 MB)")
-    del run_seconds, frames0
 
 
 main()

@@ -24,22 +24,6 @@ bool SoundOn = true;
 
 static const char* const SettingsFile = "KWB.DAT";
 
-// Leading blanks skipped, an optional sign, then digits to the end of the
-// line; anything else reads as 0.
-static long LineValue(const std::string& line) {
-  size_t i = 0;
-  while (i < line.size() && line[i] == ' ') i++;
-  bool negative = false;
-  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
-  if (i >= line.size()) return 0;
-  long v = 0;
-  for (; i < line.size(); i++) {
-    if (line[i] < '0' || line[i] > '9') return 0;
-    if (v < 100000000) v = v * 10 + (line[i] - '0');
-  }
-  return negative ? -v : v;
-}
-
 bool AcceptableLayerKey(KeyPair k) {
   uint8_t f = k.first, s = k.second;
   if ((f >= '0' && f <= '9') || (f >= 'A' && f <= 'Z') || (f >= 'a' && f <= 'z')) return s == '.';
@@ -56,9 +40,9 @@ static KeyPair KeyLine(const std::string& line, KeyPair fallback) {
 void ParseSettings(const std::vector<uint8_t>& data) {
   std::vector<std::string> lines = dosfiles::SplitTextLines(data);
   lines.resize(6);
-  uint8_t x = uint8_t(LineValue(lines[0])), y = uint8_t(LineValue(lines[1])),
-          z = uint8_t(LineValue(lines[2]));
-  int16_t p = int16_t(LineValue(lines[3]));
+  uint8_t x = uint8_t(dosfiles::ReadInteger(lines[0])), y = uint8_t(dosfiles::ReadInteger(lines[1])),
+          z = uint8_t(dosfiles::ReadInteger(lines[2]));
+  int16_t p = int16_t(dosfiles::ReadInteger(lines[3]));
   bool inRange = x >= 1 && x <= 10 && y >= 1 && y <= 10 && z >= 1 && z <= 10 && p >= 1 && p <= 8;
   if (inRange && (p * x * y * z) / 100 >= 2) {
     DimX = x;

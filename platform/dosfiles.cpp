@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 
 #include "console.h"
@@ -79,6 +81,22 @@ std::vector<std::string> SplitTextLines(const std::vector<uint8_t>& data) {
   }
   if (pending) lines.push_back(cur);
   return lines;
+}
+
+int32_t ReadInteger(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') i++;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  if (i >= text.size()) return 0;
+  int64_t v = 0;
+  for (; i < text.size(); i++) {
+    if (text[i] < '0' || text[i] > '9') return 0;
+    v = v * 10 + (text[i] - '0');
+    if (v > int64_t(INT32_MAX) + 1) return 0;
+  }
+  if (negative) v = -v;
+  return v > INT32_MAX ? 0 : int32_t(v);
 }
 
 static const char* Description(int number) {

@@ -24,6 +24,11 @@ int ReplaceFile(const std::string& name, const std::vector<uint8_t>& data);
 // line, a lone CR too, and byte 26 ends the text.
 std::vector<std::string> SplitTextLines(const std::vector<uint8_t>& data);
 
+// A number as the run time reads one from a text line: leading blanks, an
+// optional sign, then digits to the end; 0 for anything else or for a value
+// beyond 32 bits.
+int32_t ReadInteger(const std::string& text);
+
 // Writes the report line on the console and standard error and ends the
 // program with the error number as exit code.
 [[noreturn]] void RunError(int number, const std::string& operation, const std::string& file);

@@ -6,7 +6,6 @@
 // empty; a name is the first 10 bytes of its line with control bytes shown
 // as blanks; a score that is not a signed decimal number within 32 bits
 // reads as 0. The tables keep the order of the file.
-#include <climits>
 #include <string>
 
 #include "../platform/dosfiles.h"
@@ -35,23 +34,6 @@ void DefaultHighscores() {
     }
 }
 
-static int32_t ParseScore(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') i++;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  if (i >= text.size()) return 0;
-  long long v = 0;
-  for (; i < text.size(); i++) {
-    if (text[i] < '0' || text[i] > '9') return 0;
-    v = v * 10 + (text[i] - '0');
-    if (v > 2147483648LL) return 0;
-  }
-  if (negative) v = -v;
-  if (v > INT32_MAX || v < INT32_MIN) return 0;
-  return int32_t(v);
-}
-
 void ParseHighscores(const std::vector<uint8_t>& data) {
   std::vector<std::string> lines = dosfiles::SplitTextLines(data);
   lines.resize(96);
@@ -64,7 +46,7 @@ void ParseHighscores(const std::vector<uint8_t>& data) {
       std::string score = lines[n++].substr(0, 255);
       for (char& c : score) c = char(uint8_t(uint8_t(c) + HighscoreDigitShift));
       HighscoreNames[p][j] = name;
-      HighscoreScores[p][j] = ParseScore(score);
+      HighscoreScores[p][j] = dosfiles::ReadInteger(score);
     }
 }
 
