@@ -33,6 +33,7 @@ uint16_t TextCursorShape = 0x0607;
 int TextCursorX = 0, TextCursorY = 0;
 bool TerminalOnly = false;
 bool ScreenDirty = true;
+bool RowDirty[200];
 bool PalettePending[256];
 uint64_t FramesPresented = 0;
 
@@ -48,7 +49,7 @@ bool CloseInterrupts() { return CloseRequested.load() && holdClose == 0; }
 
 static bool started = false;
 static uint64_t lastPresent = 0;
-static uint64_t lastClockSlot = UINT64_MAX;
+static uint64_t lastEarlySlot = UINT64_MAX;
 static int idlePolls = 0;
 static uint64_t drawingDebt = 0;
 
@@ -64,8 +65,19 @@ void EnsureStarted() {
 
 void MarkScreenDirty() { ScreenDirty = true; }
 
+void MarkRowDirty(int y) {
+  RowDirty[y] = true;
+  ScreenDirty = true;
+}
+
+void MarkAllRowsDirty() {
+  for (bool& r : RowDirty) r = true;
+  ScreenDirty = true;
+}
+
 void FramePresented() {
   ScreenDirty = false;
+  std::memset(RowDirty, 0, sizeof RowDirty);
   std::memset(PalettePending, 0, sizeof PalettePending);
   FramesPresented++;
 }
@@ -157,16 +169,21 @@ void IdlePoll() {
   }
 }
 
+// A clock read waits for the next pass slot of the time of day, so that
+// passes fall just after even hundredths and the melody's steps keep their
+// lengths; input that arrived since the last read is taken at once, once
+// per slot, so that the cursor follows the pointer within a frame.
 void PaceClockRead() {
-  uint64_t now = backend::NowMicros();
-  uint64_t slot = now / PassSlotMicros;
-  if (slot == lastClockSlot && !InputArrived) {
-    WaitUntil((slot + 1) * PassSlotMicros, true);
+  uint64_t tod = backend::TimeOfDayMicros();
+  uint64_t slot = tod / PassSlotMicros;
+  if (!InputArrived || slot == lastEarlySlot) {
+    WaitUntil(backend::NowMicros() + (PassSlotMicros - tod % PassSlotMicros), true);
     machine::CheckCloseRequest();
+  } else {
+    lastEarlySlot = slot;
   }
   InputArrived = false;
   idlePolls = 0;
-  lastClockSlot = backend::NowMicros() / PassSlotMicros;
 }
 
 void DrawingCost(uint64_t micros) {

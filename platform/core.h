@@ -16,8 +16,12 @@ extern uint16_t TextCursorShape;
 extern int TextCursorX, TextCursorY;  // 0-based
 extern bool TerminalOnly;       // no display: console on stdin/stdout
 
-// Something visible changed since the last presented frame.
+// Something visible changed since the last presented frame: rows of the
+// graphics screen whose pixels changed, palette entries that changed.
 extern bool ScreenDirty;
+extern bool RowDirty[200];
+void MarkRowDirty(int y);
+void MarkAllRowsDirty();
 // Palette entries changed since the last presented frame.
 extern bool PalettePending[256];
 extern uint64_t FramesPresented;

@@ -99,7 +99,7 @@ static void ResetState() {
   userMultX = userDivX = userMultY = userDivY = 1;
   std::memset(core::Vram, 0, sizeof core::Vram);
   ResetPalette();
-  core::MarkScreenDirty();
+  core::MarkAllRowsDirty();
 }
 
 [[noreturn]] static void NotInitialised() {
@@ -233,9 +233,15 @@ void SetLineStyle(int style, unsigned pattern, int thick) {
   thickness = thick == ThickWidth ? ThickWidth : NormWidth;
 }
 
+// Only pixels that change make their row to be shown anew.
 static inline void Plot(int x, int y, int c) {
-  if (unsigned(x) < unsigned(ScreenWidth) && unsigned(y) < unsigned(ScreenHeight))
-    core::Vram[y * ScreenWidth + x] = uint8_t(c);
+  if (unsigned(x) < unsigned(ScreenWidth) && unsigned(y) < unsigned(ScreenHeight)) {
+    uint8_t& p = core::Vram[y * ScreenWidth + x];
+    if (p != uint8_t(c)) {
+      p = uint8_t(c);
+      core::MarkRowDirty(y);
+    }
+  }
 }
 
 // Bresenham from end point to end point, both included.
@@ -270,7 +276,6 @@ static void DrawLine(int x1, int y1, int x2, int y2, int base) {
   } else {
     n = ThinLine(x1, y1, x2, y2, colour);
   }
-  core::MarkScreenDirty();
   core::DrawingCost(uint64_t(base + Cost.linePixel * n));
 }
 
@@ -295,14 +300,22 @@ static int FillRect(int x1, int y1, int x2, int y2, int c) {
   x2 = std::min(x2, ScreenWidth - 1);
   y2 = std::min(y2, ScreenHeight - 1);
   if (x1 > x2 || y1 > y2) return 0;
-  for (int y = y1; y <= y2; y++) std::memset(&core::Vram[y * ScreenWidth + x1], c, size_t(x2 - x1 + 1));
+  for (int y = y1; y <= y2; y++) {
+    uint8_t* row = &core::Vram[y * ScreenWidth + x1];
+    size_t n = size_t(x2 - x1 + 1);
+    for (size_t i = 0; i < n; i++)
+      if (row[i] != uint8_t(c)) {
+        std::memset(row, c, n);
+        core::MarkRowDirty(y);
+        break;
+      }
+  }
   return (x2 - x1 + 1) * (y2 - y1 + 1);
 }
 
 void Bar(int x1, int y1, int x2, int y2) {
   Require();
   int n = FillRect(x1, y1, x2, y2, fillColour);
-  core::MarkScreenDirty();
   core::DrawingCost(uint64_t(Cost.barBase + Cost.barPer16Pixels * n / 16));
 }
 
@@ -334,13 +347,11 @@ void FillPoly(int numPoints, const PointType* pts) {
   }
   core::DrawingCost(uint64_t(Cost.barBase + Cost.barPer16Pixels * filled / 16));
   for (int i = 0; i + 1 < numPoints; i++) DrawLine(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, Cost.lineBase);
-  core::MarkScreenDirty();
 }
 
 void PutPixel(int x, int y, int c) {
   Require();
   Plot(x, y, c & 255);
-  core::MarkScreenDirty();
   core::DrawingCost(uint64_t(Cost.putPixel));
 }
 
@@ -383,9 +394,12 @@ void PutImage(int x0, int y0, const void* bitmap, int op) {
       uint8_t v = px[y * w + x];
       if (unsigned(sx) >= unsigned(ScreenWidth) || unsigned(sy) >= unsigned(ScreenHeight)) continue;
       uint8_t& d = core::Vram[sy * ScreenWidth + sx];
-      d = op == XorPut ? uint8_t(d ^ v) : v;
+      uint8_t n = op == XorPut ? uint8_t(d ^ v) : v;
+      if (n != d) {
+        d = n;
+        core::MarkRowDirty(sy);
+      }
     }
-  core::MarkScreenDirty();
   core::DrawingCost(uint64_t(Cost.imageBase + Cost.imagePer16Pixels * w * h / 16));
 }
 
@@ -441,7 +455,6 @@ void OutTextXY(int x, int y, const std::string& text) {
     }
     pen += g.advance;
   }
-  core::MarkScreenDirty();
 }
 
 int TextHeight(const std::string& text) {
@@ -458,7 +471,7 @@ uint8_t* ScreenMemory() {
   return core::Vram;
 }
 const uint8_t* PaletteData() { return core::Palette; }
-void ScreenMemoryChanged() { core::MarkScreenDirty(); }
+void ScreenMemoryChanged() { core::MarkAllRowsDirty(); }
 // A block copy of the whole screen takes about one display frame.
 void ScreenMemoryCopied() { core::DrawingCost(Cost.screenCopy); }
 

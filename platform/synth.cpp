@@ -53,10 +53,11 @@ void Render(Voice& v, float* out, int n, double nowMicros) {
   double step = 1e6 / v.sampleRate;
   double start = nowMicros - v.latencyMicros;
   // Sample i of the stream belongs to a fixed program time, so that the
-  // samples between two changes are exactly the time between them. Only
-  // when the device has drifted far from the clock (it stalled, or takes
-  // its samples at another pace) does the stream start anew.
-  if (v.nextSampleMicros < 0 || std::fabs(start - v.nextSampleMicros) > 4 * v.latencyMicros)
+  // samples between two changes are exactly the time between them, even on
+  // a device that takes its samples a little slower or faster than the
+  // clock (its sound then lags or leads a little more as time goes on).
+  // Only a device that stalled for long starts anew.
+  if (v.nextSampleMicros < 0 || std::fabs(start - v.nextSampleMicros) > 500000)
     v.nextSampleMicros = start;
   int table = TableFor(v.frequency, v.sampleRate);
   for (int i = 0; i < n; i++) {

@@ -25,9 +25,10 @@
 namespace {
 
 SDL_Window* Window = nullptr;
-SDL_Renderer* Renderer = nullptr;
-SDL_Texture* GraphicsTexture = nullptr;
-SDL_Texture* TextTexture = nullptr;
+// The window's own surface: the screen is scaled into it by us, only the
+// rows that changed, and only those are sent to the display.
+SDL_Surface* Surface = nullptr;
+bool FullRedraw = true;
 SDL_AudioDeviceID Audio = 0;
 synth::Voice Voice;
 uint64_t StartCounter = 0;
@@ -53,8 +54,7 @@ void OnSigterm(int) { core::CloseRequested = true; }
 uint64_t Now() { return uint64_t(double(SDL_GetPerformanceCounter() - StartCounter) * CounterToMicros); }
 
 SDL_Rect Letterbox() {
-  int w, h;
-  SDL_GetRendererOutputSize(Renderer, &w, &h);
+  int w = Surface ? Surface->w : 960, h = Surface ? Surface->h : 720;
   SDL_Rect r;
   if (w * 3 > h * 4) {
     r.h = h;
@@ -70,13 +70,9 @@ SDL_Rect Letterbox() {
 
 // Window coordinates to the 320 x 200 screen through the letterbox.
 void PointerFromWindow(int wx, int wy) {
-  int ww, wh, ow, oh;
-  SDL_GetWindowSize(Window, &ww, &wh);
-  SDL_GetRendererOutputSize(Renderer, &ow, &oh);
-  double sx = ww ? double(ow) / ww : 1, sy = wh ? double(oh) / wh : 1;
   SDL_Rect r = Letterbox();
-  int x = int((wx * sx - r.x) * 320 / r.w);
-  int y = int((wy * sy - r.y) * 200 / r.h);
+  int x = int(int64_t(wx - r.x) * 320 / (r.w ? r.w : 1));
+  int y = int(int64_t(wy - r.y) * 200 / (r.h ? r.h : 1));
   core::SetPointer(x, y);
 }
 
@@ -111,6 +107,9 @@ bool HandleEvent(const SDL_Event& e) {
     case SDL_QUIT: core::CloseRequested = true; return true;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) core::CloseRequested = true;
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+        Surface = nullptr;  // taken anew before the next frame
+      FullRedraw = true;
       core::MarkScreenDirty();
       return false;
     case SDL_KEYDOWN: {
@@ -119,6 +118,8 @@ bool HandleEvent(const SDL_Event& e) {
         if (!e.key.repeat) {
           bool full = SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
           SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          Surface = nullptr;
+          FullRedraw = true;
           core::MarkScreenDirty();
         }
         return false;
@@ -227,19 +228,17 @@ void Start() {
     while (scale > 1 && (320 * scale > dm.w - 40 || 240 * scale > dm.h - 80)) scale--;
   Window = SDL_CreateWindow("Tiefgrab", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
                             240 * scale, SDL_WINDOW_RESIZABLE);
-  if (Window) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED);
-  if (Window && !Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
-  if (!Window || !Renderer) {
+  if (Window) Surface = SDL_GetWindowSurface(Window);
+  if (!Window || !Surface) {
     core::TerminalOnly = true;
     core::MouseDriverPresent = false;
+    Window = nullptr;
     return;
   }
-  GraphicsTexture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
-  TextTexture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                  render::TextPixelWidth, render::TextPixelHeight);
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   core::MouseDriverPresent = true;
+  PresentFrame();  // the first frame before the audio device is opened
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     SDL_AudioSpec want{}, have{};
     want.freq = 48000;
@@ -254,7 +253,6 @@ void Start() {
       SDL_PauseAudioDevice(Audio, 0);
     }
   }
-  PresentFrame();
 }
 
 bool HasDisplay() { return Window != nullptr; }
@@ -282,10 +280,16 @@ void Pump() {
 }
 
 bool SleepUntil(uint64_t until, bool wakeOnInput) {
+  const bool WasDirty = core::ScreenDirty;
   for (;;) {
     uint64_t now = Now();
     if (now >= until) return false;
     uint64_t left = until - now;
+    if (!core::GraphicsMode) {
+      // Wake for the next change of the blink phase.
+      uint64_t flip = (now / 266667 + 1) * 266667 - now;
+      if (flip < left) left = flip + 1;
+    }
     bool input = false;
     if (!Window) {
       input = ReadStdin(int(left / 1000));
@@ -302,7 +306,32 @@ bool SleepUntil(uint64_t until, bool wakeOnInput) {
     }
     if (core::CloseInterrupts()) return true;
     if (input && wakeOnInput) return true;
-    if (core::ScreenDirty && !core::GraphicsMode) return false;  // a blink to show
+    if (core::ScreenDirty && !core::GraphicsMode && !WasDirty) return false;  // a blink to show
+  }
+}
+
+// Scales rows of a native picture (w pixels wide) into the surface's
+// letterbox: source row sy covers the window rows that map back to it.
+static void ScaleRows(const uint32_t* src, int w, int h, const bool* rows, std::vector<SDL_Rect>& rects) {
+  SDL_Rect r = Letterbox();
+  static std::vector<int> xmap;
+  xmap.resize(size_t(r.w));
+  for (int x = 0; x < r.w; x++) xmap[size_t(x)] = int(int64_t(x) * w / r.w);
+  auto* base = static_cast<uint8_t*>(Surface->pixels);
+  for (int sy = 0; sy < h; sy++) {
+    if (rows && !rows[sy]) continue;
+    int y0 = int((int64_t(sy) * r.h + h - 1) / h), y1 = int((int64_t(sy + 1) * r.h + h - 1) / h);
+    if (y0 >= y1) continue;
+    auto* first = reinterpret_cast<uint32_t*>(base + size_t(r.y + y0) * size_t(Surface->pitch)) + r.x;
+    const uint32_t* line = src + size_t(sy) * size_t(w);
+    for (int x = 0; x < r.w; x++) first[x] = line[xmap[size_t(x)]];
+    for (int y = y0 + 1; y < y1; y++)
+      std::memcpy(reinterpret_cast<uint32_t*>(base + size_t(r.y + y) * size_t(Surface->pitch)) + r.x, first,
+                  size_t(r.w) * 4);
+    if (!rects.empty() && rects.back().y + rects.back().h == r.y + y0)
+      rects.back().h += y1 - y0;
+    else
+      rects.push_back({r.x, r.y + y0, r.w, y1 - y0});
   }
 }
 
@@ -312,36 +341,61 @@ void PresentFrame() {
     return;
   }
   uint64_t begin = Now();
-  SDL_Texture* tex;
+  if (!Surface) {
+    Surface = SDL_GetWindowSurface(Window);
+    FullRedraw = true;
+  }
+  if (!Surface || Surface->format->BytesPerPixel != 4) {
+    core::FramePresented();
+    return;
+  }
+  static std::vector<SDL_Rect> rects;
+  rects.clear();
+  if (SDL_MUSTLOCK(Surface)) SDL_LockSurface(Surface);
+  if (FullRedraw) SDL_FillRect(Surface, nullptr, SDL_MapRGB(Surface->format, 0, 0, 0));
   if (core::GraphicsMode) {
+    // The rows that changed, and the rows holding a colour that changed.
+    static bool rows[200];
+    bool anyColour = false;
+    for (bool p : core::PalettePending) anyColour |= p;
+    for (int y = 0; y < 200; y++) {
+      bool dirty = FullRedraw || core::RowDirty[y];
+      if (!dirty && anyColour) {
+        const uint8_t* row = core::Vram + y * 320;
+        for (int x = 0; x < 320 && !dirty; x++) dirty = core::PalettePending[row[x]];
+      }
+      rows[y] = dirty;
+    }
     Pixels.resize(64000);
     render::RenderGraphics(Pixels.data());
-    SDL_UpdateTexture(GraphicsTexture, nullptr, Pixels.data(), 320 * 4);
-    tex = GraphicsTexture;
+    ScaleRows(Pixels.data(), 320, 200, rows, rects);
   } else {
     LastBlinkOn = BlinkOn();
     Pixels.resize(size_t(render::TextPixelWidth * render::TextPixelHeight));
     render::RenderText(Pixels.data(), LastBlinkOn);
-    SDL_UpdateTexture(TextTexture, nullptr, Pixels.data(), render::TextPixelWidth * 4);
-    tex = TextTexture;
+    ScaleRows(Pixels.data(), render::TextPixelWidth, render::TextPixelHeight, nullptr, rects);
   }
-  SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
-  SDL_RenderClear(Renderer);
-  SDL_Rect r = Letterbox();
-  SDL_RenderCopy(Renderer, tex, nullptr, &r);
-  SDL_RenderPresent(Renderer);
+  if (SDL_MUSTLOCK(Surface)) SDL_UnlockSurface(Surface);
+  if (FullRedraw)
+    SDL_UpdateWindowSurface(Window);
+  else if (!rects.empty())
+    SDL_UpdateWindowSurfaceRects(Window, rects.data(), int(rects.size()));
+  FullRedraw = false;
   core::FramePresented();
   if (Stat.file) {
     uint64_t end = Now();
     if (!Stat.frames) Stat.firstFrame = end;
     Stat.frames++;
     Stat.presentSum += end - begin;
-    // A move is shown by the first frame after a mouse read that took it.
+    // A move is shown by the first frame after a mouse read that took it;
+    // moves made while no screen reads the mouse are not counted.
     if (Stat.pendingMove && core::MouseReads > Stat.readsAtMove) {
       uint64_t d = end - Stat.pendingMove;
-      Stat.moves++;
-      Stat.moveDelaySum += d;
-      if (d > Stat.moveDelayMax) Stat.moveDelayMax = d;
+      if (d < 100000) {
+        Stat.moves++;
+        Stat.moveDelaySum += d;
+        if (d > Stat.moveDelayMax) Stat.moveDelayMax = d;
+      }
       Stat.pendingMove = 0;
     }
   }
@@ -356,16 +410,15 @@ void SpeakerChange(uint32_t divisor, unsigned) {
 
 void WarpPointer(int x, int y) {
   if (!Window) return;
-  int ww, wh, ow, oh;
-  SDL_GetWindowSize(Window, &ww, &wh);
-  SDL_GetRendererOutputSize(Renderer, &ow, &oh);
   SDL_Rect r = Letterbox();
-  double sx = ow ? double(ww) / ow : 1, sy = oh ? double(wh) / oh : 1;
-  int wx = int((r.x + (x + 0.5) * r.w / 320) * sx), wy = int((r.y + (y + 0.5) * r.h / 200) * sy);
+  int wx = int(r.x + (x + 0.5) * r.w / 320), wy = int(r.y + (y + 0.5) * r.h / 200);
   if (SDL_GetMouseFocus() == Window) SDL_WarpMouseInWindow(Window, wx, wy);
 }
 
-void ModeChanged() { core::MarkScreenDirty(); }
+void ModeChanged() {
+  FullRedraw = true;
+  core::MarkScreenDirty();
+}
 
 static void WriteStats() {
   FILE* f = std::fopen(Stat.file, "w");

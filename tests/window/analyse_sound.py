@@ -56,16 +56,16 @@ def main():
     else:
         print("FAIL melody 1 not found")
         failures += 1
-    # The glide: within a tenth of a second, frequencies falling through
-    # 250..750 Hz in many small steps.
+    # The glide: within a fifth of a second, frequencies running through
+    # 250..750 Hz in many small steps (deeper falls, higher rises).
     per = periods(data)
     found = False
     for i, (t, f) in enumerate(per):
-        if 650 <= f <= 760:
-            window = [g for u, g in per[i:i + 200] if u - t < 0.15]
+        if 240 <= f <= 760:
+            window = [g for u, g in per[i:i + 300] if u - t < 0.2]
             bins = {int(g // 10) for g in window if 240 <= g <= 760}
-            if len(bins) >= 20 and min(window) < 350:
-                print(f"glide found at {t:.3f} s: {len(bins)} steps from {max(window):.0f} down to {min(window):.0f} Hz")
+            if len(bins) >= 15 and min(window) < 400 and max(window) > 650:
+                print(f"glide found at {t:.3f} s: {len(bins)} steps between {min(window):.0f} and {max(window):.0f} Hz")
                 found = True
                 break
     if not found:

@@ -20,7 +20,9 @@ sleep 3
 click_at "$w" 160 100
 sleep 5
 xdotool key --window "$w" 2
-sleep 2
+sleep 1
+xdotool key --window "$w" 1
+sleep 1.5
 "$build/tests/send_close" "$w"
 wait "$pid"
 python3 "$here/analyse_sound.py" "$work/sound.raw"
