@@ -30,11 +30,7 @@ play_through_launcher() {  # launcher home
   local pid=$!
   local w
   w=$(find_window)
-  sleep 11
-  xdotool key --window "$w" Return
-  sleep 3
-  click_at "$w" 160 100
-  sleep 2
+  to_main_screen "$w"
   shoot "$w" "$work/main.png"
   local data="$home/.local/share/tiefgrab"
   [ -f "$data/KWB.PIC" ] || { echo "no picture in $data"; exit 1; }

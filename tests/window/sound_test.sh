@@ -14,11 +14,8 @@ cp "$build/KWB.PIC" "$work/"
 (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" exec "$build/tiefgrab" >out.txt 2>&1) &
 pid=$!
 w=$(find_window)
-sleep 11
-xdotool key --window "$w" Return
+to_main_screen "$w"
 sleep 3
-click_at "$w" 160 100
-sleep 5
 xdotool key --window "$w" 2
 sleep 1
 xdotool key --window "$w" 1

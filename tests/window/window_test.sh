@@ -93,11 +93,7 @@ cp "$build/KWB.PIC" "$work/close/"
 (cd "$work/close" && SDL_AUDIODRIVER=dummy exec "$build/tiefgrab" >out.txt 2>err.txt) &
 pid=$!
 w=$(find_window)
-sleep 11
-xdotool key --window "$w" Return
-sleep 3
-click_at "$w" 160 100
-sleep 2
+to_main_screen "$w"
 click_at "$w" 100 70 3
 sleep 1
 "$build/tests/send_close" "$w"

@@ -49,3 +49,12 @@ shoot() {  # window file
 pixel() {  # file x y
   convert "$1" -crop "1x1+$2+$3" +repage -depth 8 -format "%[pixel:p{0,0}]" info:
 }
+
+# Past the notice and through the intro to the main screen, like a player.
+to_main_screen() {  # window
+  sleep 11
+  xdotool key --window "$1" Return
+  sleep 3
+  click_at "$1" 160 100
+  sleep 2
+}
