@@ -48,6 +48,8 @@ def gy(y):
 
 
 class Game:
+    seen = set()
+
     def __init__(self, folder, settings=None):
         self.folder = folder
         os.makedirs(folder, exist_ok=True)
@@ -60,13 +62,17 @@ class Game:
         self.start = time.monotonic()
         self.proc = subprocess.Popen([os.path.join(build, "tiefgrab")], cwd=folder, env=env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            out = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid), "--name", "^Tiefgrab$"],
-                                 capture_output=True, text=True)
-            if out.stdout.strip():
-                self.window = out.stdout.split()[0]
+        self.window = None
+        for _ in range(200):
+            out = subprocess.run(["xdotool", "search", "--name", "^Tiefgrab$"], capture_output=True, text=True)
+            fresh = [w for w in out.stdout.split() if w not in Game.seen]
+            if fresh:
+                self.window = fresh[0]
+                Game.seen.add(self.window)
                 break
             time.sleep(0.05)
+        if self.window is None:
+            raise RuntimeError("the game's window did not appear")
 
     def at(self, t):
         time.sleep(max(0.0, self.start + t - time.monotonic()))
@@ -119,14 +125,17 @@ def main():
         g = Game(os.path.join(work, "one"))
         g.at(1)
         rows.append(("notice", g.cpu(8)))
+        print(rows[-1], flush=True)
         g.at(10.5)
         g.key("Return")
         g.at(13)
         rows.append(("intro wait", g.cpu(8)))
+        print(rows[-1], flush=True)
         g.at(21.5)
         g.click(160, 100)
         g.at(25)
         rows.append(("play loop, idle", g.cpu(10)))
+        print(rows[-1], flush=True)
         # Pointer moves at 20 per second.
         for i in range(40):
             g.move(40 + 3 * i, 40 + 2 * i)
@@ -134,11 +143,13 @@ def main():
         g.click(260, 170)
         time.sleep(1)
         rows.append(("options", g.cpu(10)))
+        print(rows[-1], flush=True)
         g.click(170, 18)
         time.sleep(0.5)
         g.click(260, 184)
         time.sleep(1)
         rows.append(("help", g.cpu(10)))
+        print(rows[-1], flush=True)
         g.click(100, 100)
         time.sleep(0.3)
         g.click(100, 100)
@@ -146,15 +157,18 @@ def main():
         g.key("Escape")
         time.sleep(1)
         rows.append(("quit confirmation", g.cpu(10)))
+        print(rows[-1], flush=True)
         g.key("n")
         time.sleep(0.5)
         g.click(17, 14)  # starts the clock (or meets a mine, one time in a hundred)
         time.sleep(1)
         t0 = time.monotonic()
         rows.append(("play loop, clock running", g.cpu(10)))
+        print(rows[-1], flush=True)
         if not quick:
             time.sleep(max(0, 300 + 3 - (time.monotonic() - t0)))
             rows.append(("highscore screen", g.cpu(10)))
+            print(rows[-1], flush=True)
             g.key("Return")
             time.sleep(1.5)
         memory, stats = g.finish()
@@ -178,6 +192,7 @@ def main():
                 break
         time.sleep(2)
         rows.append(("board review", r.cpu(10)))
+        print(rows[-1], flush=True)
         r.click(260, 156)
         time.sleep(1)
         r.finish()

@@ -4,7 +4,7 @@ runner with random clicks, marks, layer and axis changes, dialogs and
 endings of every kind (new game, mine, timeout, win, declined and confirmed
 quits), checks the cube's rules after every game, that KWB.DAT and KWB.Hai
 read back valid, and that the runner's memory does not grow.
-    soak.py HEADLESS PICTURE [GAMES]"""
+    soak.py HEADLESS PICTURE [GAMES] [--no-memory-check]"""
 import json
 import os
 import random
@@ -16,6 +16,7 @@ import time
 
 HEADLESS, PICTURE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 GAMES = int(sys.argv[3]) if len(sys.argv) > 3 else 1000
+CHECK_MEMORY = "--no-memory-check" not in sys.argv
 TO_GAME = "wait 10.5\nkey enter\nwait 2.5\nclick 160 100\nwait 2\n"
 
 
@@ -230,7 +231,7 @@ def main():
             failures += [f"long run game {n}: {p}" for p in problems]
             games += 1
         failures += [f"long run: {p}" for p in check_files(folder)]
-        if len(samples) >= 4:
+        if CHECK_MEMORY and len(samples) >= 4:
             early, late = samples[1], max(samples[-3:])
             print(f"memory of the long run: {early} kB early, {late} kB at the end")
             if late > early * 1.05 + 512:
