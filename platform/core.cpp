@@ -33,7 +33,7 @@ uint16_t TextCursorShape = 0x0607;
 int TextCursorX = 0, TextCursorY = 0;
 bool TerminalOnly = false;
 bool ScreenDirty = true;
-bool RowDirty[200];
+int16_t DirtyFrom[200], DirtyTo[200];
 bool PalettePending[256];
 uint64_t FramesPresented = 0;
 
@@ -56,6 +56,7 @@ static uint64_t drawingDebt = 0;
 void EnsureStarted() {
   if (started) return;
   started = true;
+  MarkAllRowsDirty();
   for (int i = 0; i < 4000; i += 2) {
     TextCells[i] = ' ';
     TextCells[i + 1] = 7;
@@ -65,19 +66,24 @@ void EnsureStarted() {
 
 void MarkScreenDirty() { ScreenDirty = true; }
 
-void MarkRowDirty(int y) {
-  RowDirty[y] = true;
+void MarkAllRowsDirty() {
+  for (int y = 0; y < 200; y++) {
+    DirtyFrom[y] = 0;
+    DirtyTo[y] = 319;
+  }
   ScreenDirty = true;
 }
 
-void MarkAllRowsDirty() {
-  for (bool& r : RowDirty) r = true;
-  ScreenDirty = true;
+static void ClearDirtyRows() {
+  for (int y = 0; y < 200; y++) {
+    DirtyFrom[y] = 320;
+    DirtyTo[y] = -1;
+  }
 }
 
 void FramePresented() {
   ScreenDirty = false;
-  std::memset(RowDirty, 0, sizeof RowDirty);
+  ClearDirtyRows();
   std::memset(PalettePending, 0, sizeof PalettePending);
   FramesPresented++;
 }

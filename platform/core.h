@@ -19,8 +19,12 @@ extern bool TerminalOnly;       // no display: console on stdin/stdout
 // Something visible changed since the last presented frame: rows of the
 // graphics screen whose pixels changed, palette entries that changed.
 extern bool ScreenDirty;
-extern bool RowDirty[200];
-void MarkRowDirty(int y);
+extern int16_t DirtyFrom[200], DirtyTo[200];  // changed columns of each row (From > To: none)
+inline void MarkDirty(int x, int y) {
+  if (x < DirtyFrom[y]) DirtyFrom[y] = int16_t(x);
+  if (x > DirtyTo[y]) DirtyTo[y] = int16_t(x);
+  ScreenDirty = true;
+}
 void MarkAllRowsDirty();
 // Palette entries changed since the last presented frame.
 extern bool PalettePending[256];

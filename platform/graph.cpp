@@ -239,7 +239,7 @@ static inline void Plot(int x, int y, int c) {
     uint8_t& p = core::Vram[y * ScreenWidth + x];
     if (p != uint8_t(c)) {
       p = uint8_t(c);
-      core::MarkRowDirty(y);
+      core::MarkDirty(x, y);
     }
   }
 }
@@ -306,7 +306,8 @@ static int FillRect(int x1, int y1, int x2, int y2, int c) {
     for (size_t i = 0; i < n; i++)
       if (row[i] != uint8_t(c)) {
         std::memset(row, c, n);
-        core::MarkRowDirty(y);
+        core::MarkDirty(x1, y);
+        core::MarkDirty(x2, y);
         break;
       }
   }
@@ -397,7 +398,7 @@ void PutImage(int x0, int y0, const void* bitmap, int op) {
       uint8_t n = op == XorPut ? uint8_t(d ^ v) : v;
       if (n != d) {
         d = n;
-        core::MarkRowDirty(sy);
+        core::MarkDirty(sx, sy);
       }
     }
   core::DrawingCost(uint64_t(Cost.imageBase + Cost.imagePer16Pixels * w * h / 16));

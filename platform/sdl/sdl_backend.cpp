@@ -208,7 +208,8 @@ void Start() {
   Stat.file = std::getenv("TIEFGRAB_STATS");
   CounterToMicros = 1e6 / double(SDL_GetPerformanceFrequency());
   std::signal(SIGTERM, OnSigterm);
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // The window surface as a plain X11 or Wayland buffer, not through a GPU renderer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     core::TerminalOnly = true;
@@ -310,28 +311,29 @@ bool SleepUntil(uint64_t until, bool wakeOnInput) {
   }
 }
 
-// Scales rows of a native picture (w pixels wide) into the surface's
-// letterbox: source row sy covers the window rows that map back to it.
-static void ScaleRows(const uint32_t* src, int w, int h, const bool* rows, std::vector<SDL_Rect>& rects) {
+// Scales the columns from..to of rows of a native picture (w x h) into
+// the surface's letterbox: window pixel (x, y) shows source pixel
+// (x * w / width, y * h / height). Rows with from > to are left alone.
+static void ScaleSpans(const uint32_t* lut, const uint8_t* indexed, const uint32_t* argb, int w, int h,
+                       const int16_t* from, const int16_t* to, std::vector<SDL_Rect>& rects) {
   SDL_Rect r = Letterbox();
-  static std::vector<int> xmap;
-  xmap.resize(size_t(r.w));
-  for (int x = 0; x < r.w; x++) xmap[size_t(x)] = int(int64_t(x) * w / r.w);
+  if (r.w <= 0 || r.h <= 0) return;
   auto* base = static_cast<uint8_t*>(Surface->pixels);
   for (int sy = 0; sy < h; sy++) {
-    if (rows && !rows[sy]) continue;
+    int f = from ? from[sy] : 0, t = to ? to[sy] : w - 1;
+    if (f > t) continue;
     int y0 = int((int64_t(sy) * r.h + h - 1) / h), y1 = int((int64_t(sy + 1) * r.h + h - 1) / h);
-    if (y0 >= y1) continue;
+    int x0 = int((int64_t(f) * r.w + w - 1) / w), x1 = int((int64_t(t + 1) * r.w + w - 1) / w);
+    if (y0 >= y1 || x0 >= x1) continue;
     auto* first = reinterpret_cast<uint32_t*>(base + size_t(r.y + y0) * size_t(Surface->pitch)) + r.x;
-    const uint32_t* line = src + size_t(sy) * size_t(w);
-    for (int x = 0; x < r.w; x++) first[x] = line[xmap[size_t(x)]];
+    for (int x = x0; x < x1; x++) {
+      int sx = int(int64_t(x) * w / r.w);
+      first[x] = argb ? argb[sy * w + sx] : lut[indexed[sy * w + sx]];
+    }
     for (int y = y0 + 1; y < y1; y++)
-      std::memcpy(reinterpret_cast<uint32_t*>(base + size_t(r.y + y) * size_t(Surface->pitch)) + r.x, first,
-                  size_t(r.w) * 4);
-    if (!rects.empty() && rects.back().y + rects.back().h == r.y + y0)
-      rects.back().h += y1 - y0;
-    else
-      rects.push_back({r.x, r.y + y0, r.w, y1 - y0});
+      std::memcpy(reinterpret_cast<uint32_t*>(base + size_t(r.y + y) * size_t(Surface->pitch)) + r.x + x0,
+                  first + x0, size_t(x1 - x0) * 4);
+    rects.push_back({r.x + x0, r.y + y0, x1 - x0, y1 - y0});
   }
 }
 
@@ -354,26 +356,35 @@ void PresentFrame() {
   if (SDL_MUSTLOCK(Surface)) SDL_LockSurface(Surface);
   if (FullRedraw) SDL_FillRect(Surface, nullptr, SDL_MapRGB(Surface->format, 0, 0, 0));
   if (core::GraphicsMode) {
-    // The rows that changed, and the rows holding a colour that changed.
-    static bool rows[200];
+    // The columns that changed, and those holding a colour that changed.
+    static int16_t from[200], to[200];
     bool anyColour = false;
     for (bool p : core::PalettePending) anyColour |= p;
     for (int y = 0; y < 200; y++) {
-      bool dirty = FullRedraw || core::RowDirty[y];
-      if (!dirty && anyColour) {
+      from[y] = FullRedraw ? 0 : core::DirtyFrom[y];
+      to[y] = FullRedraw ? 319 : core::DirtyTo[y];
+      if (anyColour && !FullRedraw) {
         const uint8_t* row = core::Vram + y * 320;
-        for (int x = 0; x < 320 && !dirty; x++) dirty = core::PalettePending[row[x]];
+        for (int x = 0; x < 320; x++)
+          if (core::PalettePending[row[x]]) {
+            if (x < from[y]) from[y] = int16_t(x);
+            if (x > to[y]) to[y] = int16_t(x);
+          }
       }
-      rows[y] = dirty;
     }
-    Pixels.resize(64000);
-    render::RenderGraphics(Pixels.data());
-    ScaleRows(Pixels.data(), 320, 200, rows, rects);
+    uint32_t lut[256];
+    for (int i = 0; i < 256; i++) {
+      const uint8_t* c = &core::Palette[3 * i];
+      lut[i] = 0xFF000000u | uint32_t(render::Dac6To8[c[0] & 63]) << 16 |
+               uint32_t(render::Dac6To8[c[1] & 63]) << 8 | render::Dac6To8[c[2] & 63];
+    }
+    ScaleSpans(lut, core::Vram, nullptr, 320, 200, from, to, rects);
   } else {
     LastBlinkOn = BlinkOn();
     Pixels.resize(size_t(render::TextPixelWidth * render::TextPixelHeight));
     render::RenderText(Pixels.data(), LastBlinkOn);
-    ScaleRows(Pixels.data(), render::TextPixelWidth, render::TextPixelHeight, nullptr, rects);
+    ScaleSpans(nullptr, nullptr, Pixels.data(), render::TextPixelWidth, render::TextPixelHeight, nullptr, nullptr,
+               rects);
   }
   if (SDL_MUSTLOCK(Surface)) SDL_UnlockSurface(Surface);
   if (FullRedraw)
