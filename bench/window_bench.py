@@ -198,11 +198,12 @@ def main():
         r.finish()
 
         reference = None
-        if shutil.which("gnome-mines"):
+        mines = shutil.which("gnome-mines") or shutil.which("gnome-mines", path="/usr/games")
+        if mines:
             home = os.path.join(work, "home")
             os.makedirs(home)
             env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home, GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1")
-            ref = subprocess.Popen(["gnome-mines"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            ref = subprocess.Popen([mines], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(6)
             if ref.poll() is None:
                 reference = measure(ref.pid, 10)

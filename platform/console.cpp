@@ -16,7 +16,12 @@ namespace console {
 static uint8_t attr = 7;
 static std::string lineMirror;
 
+static void AllRows() {
+  for (int r = 0; r < Rows; r++) core::MarkTextRowDirty(r);
+}
+
 static void Scroll() {
+  AllRows();
   std::memmove(core::TextCells, core::TextCells + 160, 160 * 24);
   for (int i = 160 * 24; i < 4000; i += 2) {
     core::TextCells[i] = ' ';
@@ -50,11 +55,12 @@ void WriteChar(uint8_t c) {
       int i = 2 * (core::TextCursorY * Columns + core::TextCursorX);
       core::TextCells[i] = c;
       core::TextCells[i + 1] = attr;
+      core::MarkTextRowDirty(core::TextCursorY);
       lineMirror += char(c);
       if (++core::TextCursorX >= Columns) NewLine();
     }
   }
-  if (!core::GraphicsMode) core::MarkScreenDirty();
+  core::MarkTextRowDirty(core::TextCursorY);  // the cursor may have moved to it
 }
 
 void ClrScr() {
@@ -65,16 +71,17 @@ void ClrScr() {
   }
   core::TextCursorX = core::TextCursorY = 0;
   lineMirror.clear();
-  if (!core::GraphicsMode) core::MarkScreenDirty();
+  AllRows();
 }
 
 void GotoXY(int column, int row) {
   core::EnsureStarted();
   if (column < 1 || column > Columns || row < 1 || row > Rows) return;
+  core::MarkTextRowDirty(core::TextCursorY);
   core::TextCursorX = column - 1;
   core::TextCursorY = row - 1;
   lineMirror.clear();
-  if (!core::GraphicsMode) core::MarkScreenDirty();
+  core::MarkTextRowDirty(core::TextCursorY);
 }
 
 int WhereX() { return core::TextCursorX + 1; }
@@ -138,7 +145,7 @@ static void EraseBack() {
   core::TextCells[i] = ' ';
   core::TextCells[i + 1] = attr;
   if (!lineMirror.empty()) lineMirror.pop_back();
-  core::MarkScreenDirty();
+  AllRows();
 }
 
 std::string ReadLine() {
@@ -181,7 +188,7 @@ std::string ReadLine() {
 
 void SetCursorShape(uint16_t cx) {
   core::TextCursorShape = cx;
-  if (!core::GraphicsMode) core::MarkScreenDirty();
+  core::MarkTextRowDirty(core::TextCursorY);
 }
 
 int StartupVideoMode() { return 3; }

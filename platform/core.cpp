@@ -34,6 +34,7 @@ int TextCursorX = 0, TextCursorY = 0;
 bool TerminalOnly = false;
 bool ScreenDirty = true;
 int16_t DirtyFrom[200], DirtyTo[200];
+bool TextRowDirty[25];
 bool PalettePending[256];
 uint64_t FramesPresented = 0;
 
@@ -71,6 +72,7 @@ void MarkAllRowsDirty() {
     DirtyFrom[y] = 0;
     DirtyTo[y] = 319;
   }
+  for (bool& r : TextRowDirty) r = true;
   ScreenDirty = true;
 }
 
@@ -79,6 +81,7 @@ static void ClearDirtyRows() {
     DirtyFrom[y] = 320;
     DirtyTo[y] = -1;
   }
+  for (bool& r : TextRowDirty) r = false;
 }
 
 void FramePresented() {

@@ -26,6 +26,11 @@ inline void MarkDirty(int x, int y) {
   ScreenDirty = true;
 }
 void MarkAllRowsDirty();
+extern bool TextRowDirty[25];  // rows of the text screen to show anew
+inline void MarkTextRowDirty(int row) {
+  if (row >= 0 && row < 25) TextRowDirty[row] = true;
+  ScreenDirty = true;
+}
 // Palette entries changed since the last presented frame.
 extern bool PalettePending[256];
 extern uint64_t FramesPresented;

@@ -165,10 +165,18 @@ bool HandleEvent(const SDL_Event& e) {
 
 bool BlinkOn() { return (Now() / 266667) % 2 == 0; }
 
+// A change of the blink phase shows anew only the rows that blink: those
+// with a blinking cell, and the cursor's while it is shown.
 void CheckBlink() {
   if (core::GraphicsMode) return;
   bool on = BlinkOn();
-  if (on != LastBlinkOn) core::MarkScreenDirty();
+  if (on == LastBlinkOn) return;
+  LastBlinkOn = on;
+  for (int r = 0; r < 25; r++) {
+    bool blinks = !(core::TextCursorShape & 0x2000) && r == core::TextCursorY;
+    for (int c = 0; c < 80 && !blinks; c++) blinks = core::TextCells[2 * (r * 80 + c) + 1] & 0x80;
+    if (blinks) core::MarkTextRowDirty(r);
+  }
 }
 
 // Terminal: keys from stdin, a line end as Enter. Once the input has
@@ -380,11 +388,15 @@ void PresentFrame() {
     }
     ScaleSpans(lut, core::Vram, nullptr, 320, 200, from, to, rects);
   } else {
-    LastBlinkOn = BlinkOn();
     Pixels.resize(size_t(render::TextPixelWidth * render::TextPixelHeight));
     render::RenderText(Pixels.data(), LastBlinkOn);
-    ScaleSpans(nullptr, nullptr, Pixels.data(), render::TextPixelWidth, render::TextPixelHeight, nullptr, nullptr,
-               rects);
+    static int16_t from[render::TextPixelHeight], to[render::TextPixelHeight];
+    for (int y = 0; y < render::TextPixelHeight; y++) {
+      bool row = FullRedraw || core::TextRowDirty[y / 16];
+      from[y] = row ? 0 : 1;
+      to[y] = row ? render::TextPixelWidth - 1 : 0;
+    }
+    ScaleSpans(nullptr, nullptr, Pixels.data(), render::TextPixelWidth, render::TextPixelHeight, from, to, rects);
   }
   if (SDL_MUSTLOCK(Surface)) SDL_UnlockSurface(Surface);
   if (FullRedraw)
