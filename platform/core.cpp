@@ -2,11 +2,11 @@
 // front end, heap, random generator, Ctrl-Break and the program's end.
 //
 // Pacing. Every screen of the game is a busy polling loop. A clock read
-// is the pace maker: a second read within the same 20 ms pass slot waits
-// for the next slot (or for input), so a loop makes about 50 passes a
-// second. Key tests and mouse reads that find nothing new several times
-// in a row wait 10 ms (or for input). Frames are presented at display
-// pace whenever something visible changed.
+// is the pace maker: it waits for the next 20 ms slot of the time of day
+// (input ends the wait), so a loop makes about 50 passes a second. Key
+// tests and mouse reads that find nothing new three times in a row (more
+// than one pass of the play loop makes) wait 20 ms, or for input. Frames
+// are presented at display pace whenever something visible changed.
 #include <sys/sysinfo.h>
 
 #include <csignal>
@@ -174,7 +174,7 @@ void IdlePoll() {
   if (++idlePolls >= 3) {
     idlePolls = 0;
     InputArrived = false;
-    WaitMicros(10000, true);
+    WaitMicros(20000, true);
   }
 }
 
