@@ -56,8 +56,8 @@ void Render(Voice& v, float* out, int n, double nowMicros) {
   // samples between two changes are exactly the time between them, even on
   // a device that takes its samples a little slower or faster than the
   // clock (its sound then lags or leads a little more as time goes on).
-  // Only a device that stalled for long starts anew.
-  if (v.nextSampleMicros < 0 || std::fabs(start - v.nextSampleMicros) > 500000)
+  // Only a device that fell two seconds behind or ahead starts anew.
+  if (v.nextSampleMicros < 0 || std::fabs(start - v.nextSampleMicros) > 2000000)
     v.nextSampleMicros = start;
   int table = TableFor(v.frequency, v.sampleRate);
   for (int i = 0; i < n; i++) {

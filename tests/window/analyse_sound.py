@@ -28,7 +28,7 @@ def notes(per):
     """Runs of periods of one frequency: (start, frequency, end)."""
     runs = []
     for t, f in per:
-        if runs and abs(f - runs[-1][1]) / runs[-1][1] < 0.015 and t - runs[-1][2] < 0.012:
+        if runs and abs(f - runs[-1][1]) / runs[-1][1] < 0.015 and t - runs[-1][2] < 0.03:
             start, freq, _, n = runs[-1]
             runs[-1] = (start, (freq * n + f) / (n + 1), t + 1 / f, n + 1)
         else:

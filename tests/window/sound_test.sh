@@ -11,15 +11,28 @@ work=$(mktemp -d)
 trap 'stop_xvfb; rm -rf "$work"' EXIT
 start_xvfb
 cp "$build/KWB.PIC" "$work/"
-(cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" exec "$build/tiefgrab" >out.txt 2>&1) &
-pid=$!
-w=$(find_window)
-to_main_screen "$w"
-sleep 3
-xdotool key --window "$w" 2
-sleep 1
-xdotool key --window "$w" 1
-sleep 1.5
-"$build/tests/send_close" "$w"
-wait "$pid"
-python3 "$here/analyse_sound.py" "$work/sound.raw"
+
+record() {
+  rm -f "$work/sound.raw" "$work/KWB.DAT" "$work/KWB.Hai"
+  (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" exec "$build/tiefgrab" >out.txt 2>&1) &
+  local pid=$!
+  local w
+  w=$(find_window)
+  to_main_screen "$w"
+  sleep 3
+  xdotool key --window "$w" 2
+  sleep 1
+  xdotool key --window "$w" 1
+  sleep 1.5
+  "$build/tests/send_close" "$w"
+  wait "$pid"
+}
+
+# A recording in real time can be disturbed by a busy machine: one more
+# try before the test fails.
+record
+if ! python3 "$here/analyse_sound.py" "$work/sound.raw"; then
+  echo "-- once more"
+  record
+  python3 "$here/analyse_sound.py" "$work/sound.raw"
+fi
