@@ -232,7 +232,9 @@ def main():
             games += 1
         failures += [f"long run: {p}" for p in check_files(folder)]
         if CHECK_MEMORY and len(samples) >= 4:
-            early, late = samples[1], max(samples[-3:])
+            # Early: a fifth into the run, when the script is read and the
+            # first games are played.
+            early, late = samples[len(samples) // 5], max(samples[-3:])
             print(f"memory of the long run: {early} kB early, {late} kB at the end")
             if late > early * 1.05 + 512:
                 failures.append(f"memory grew from {early} kB to {late} kB")
