@@ -36,8 +36,6 @@ TEST_F(Play, TheClockStartsOnTheFirstLeftClickOnAnUnmarkedStone) {
 }
 
 TEST_F(Play, AClickOnAnUncoveredStoneStartsTheClockAndChangesNothingElse) {
-  // Uncover one numbered stone, start a new game? No: the clock runs from
-  // the first click; a second game shows the rule on an uncovered stone.
   Stone safe = board.Safe()[0];
   auto r = Go("play-uncovered", Click(safe) + "wait 0.3\nstate a.json\n" + Click(safe) + "wait 0.3\nstate b.json\n");
   auto a = r.Json("a.json"), b = r.Json("b.json");
