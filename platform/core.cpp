@@ -258,10 +258,6 @@ void NoSound() {
   backend::SpeakerChange(0, 0);
 }
 
-double CurrentFrequency() {
-  return currentDivisor ? double(TimerClock) / currentDivisor : 0.0;
-}
-
 }  // namespace speaker
 
 // ---------------------------------------------------------------- mouse

@@ -7,6 +7,4 @@ namespace speaker {
 constexpr uint32_t TimerClock = 1193182;
 void Sound(unsigned hz);
 void NoSound();
-// The frequency that sounds now (0 = silent), as the timer makes it.
-double CurrentFrequency();
 }  // namespace speaker
