@@ -134,6 +134,21 @@ def check_files(folder):
     return problems
 
 
+def check_run(folder, count, name, failures):
+    """Checks the states after each game of a run and its files; the number of games checked."""
+    checked = 0
+    for n in range(count):
+        path = os.path.join(folder, f"g{n:05d}.json")
+        if not os.path.exists(path):
+            failures.append(f"{name}: no state after game {n}")
+            continue
+        problems, _ = check_state(path)
+        failures += [f"{name} game {n}: {p}" for p in problems]
+        checked += 1
+    failures += [f"{name}: {p}" for p in check_files(folder)]
+    return checked
+
+
 def run(folder, script, watch_memory=False):
     with open(os.path.join(folder, "script.txt"), "w") as f:
         f.write(script)
@@ -199,15 +214,7 @@ def main():
             code, _ = run(folder, script)
             if code != 0:
                 failures.append(f"chunk {chunk} ended with {code}")
-            for n in range(20):
-                path = os.path.join(folder, f"g{n:05d}.json")
-                if not os.path.exists(path):
-                    failures.append(f"chunk {chunk}: no state after game {n}")
-                    continue
-                problems, _ = check_state(path)
-                failures += [f"chunk {chunk} game {n}: {p}" for p in problems]
-                games += 1
-            failures += [f"chunk {chunk}: {p}" for p in check_files(folder)]
+            games += check_run(folder, 20, f"chunk {chunk}", failures)
             with open(os.path.join(folder, "KWB.Hai"), "rb") as f:
                 wins += b"Soak      " in f.read()
             shutil.rmtree(folder)
@@ -222,15 +229,7 @@ def main():
         code, samples = run(folder, script, watch_memory=True)
         if code != 0:
             failures.append(f"the long run ended with {code}")
-        for n in range(rest):
-            path = os.path.join(folder, f"g{n:05d}.json")
-            if not os.path.exists(path):
-                failures.append(f"long run: no state after game {n}")
-                continue
-            problems, _ = check_state(path)
-            failures += [f"long run game {n}: {p}" for p in problems]
-            games += 1
-        failures += [f"long run: {p}" for p in check_files(folder)]
+        games += check_run(folder, rest, "long run", failures)
         if CHECK_MEMORY and len(samples) >= 4:
             # Early: a fifth into the run, when the script is read and the
             # first games are played.

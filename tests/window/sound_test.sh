@@ -4,12 +4,9 @@
 # frequencies and lengths of the notation, and a layer change's glide.
 #   sound_test.sh BUILD_DIR
 set -euo pipefail
-build=$(readlink -f "$1")
 here=$(dirname "$(readlink -f "$0")")
 source "$here/xvfb.sh"
-work=$(mktemp -d)
-trap 'stop_xvfb; rm -rf "$work"' EXIT
-start_xvfb
+begin_window_test "$1"
 cp "$build/KWB.PIC" "$work/"
 
 record() {

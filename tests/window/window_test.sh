@@ -7,12 +7,9 @@
 # closed in the middle of a game and finds both files written.
 #   window_test.sh BUILD_DIR
 set -euo pipefail
-build=$(readlink -f "$1")
 here=$(dirname "$(readlink -f "$0")")
 source "$here/xvfb.sh"
-work=$(mktemp -d)
-trap 'stop_xvfb; rm -rf "$work"' EXIT
-start_xvfb
+begin_window_test "$1"
 
 # The script: at each moment (seconds from the start) one action.
 steps=(

@@ -2,6 +2,16 @@
 # drive and photograph the game's window like a person would.
 set -euo pipefail
 
+# The common start of a window test: BUILD_DIR from the arguments, a work
+# folder removed at the end, and a display.
+begin_window_test() {  # BUILD_DIR
+  build=$(readlink -f "$1")
+  work=$(mktemp -d)
+  chmod 755 "$work"
+  trap 'stop_xvfb; rm -rf "$work"' EXIT
+  start_xvfb
+}
+
 start_xvfb() {
   for n in $(seq 90 140); do
     if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
