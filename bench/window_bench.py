@@ -111,14 +111,17 @@ class Game:
 
 
 def main():
-    xvfb = None
-    for n in range(90, 140):
-        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
-            xvfb = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1280x1024x24", "-ac", "-nolisten", "tcp"],
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            os.environ["DISPLAY"] = f":{n}"
-            time.sleep(1)
-            break
+    # Xvfb picks a free display and writes its number once it accepts clients.
+    rfd, wfd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-ac",
+                             "-nolisten", "tcp"], pass_fds=(wfd,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(wfd)
+    with os.fdopen(rfd) as f:
+        number = f.readline().strip()
+    if not number.isdigit():
+        sys.exit("no Xvfb display could be started")
+    os.environ["DISPLAY"] = f":{number}"
     work = tempfile.mkdtemp()
     rows = []
     try:
@@ -210,8 +213,8 @@ def main():
                 ref.terminate()
                 ref.wait(timeout=10)
     finally:
-        if xvfb:
-            xvfb.terminate()
+        xvfb.terminate()
+        xvfb.wait()
         shutil.rmtree(work, ignore_errors=True)
 
     print(f"{'screen':<28}{'CPU of one core':>16}   target")

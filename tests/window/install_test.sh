@@ -29,7 +29,7 @@ play_through_launcher() {  # launcher home
     >"$work/out.txt" 2>&1 &
   local pid=$!
   local w
-  w=$(find_window)
+  w=$(find_window "$pid" "$work")
   to_main_screen "$w"
   shoot "$w" "$work/main.png"
   local data="$home/.local/share/tiefgrab"

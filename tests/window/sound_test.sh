@@ -14,7 +14,7 @@ record() {
   (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" exec "$build/tiefgrab" >out.txt 2>&1) &
   local pid=$!
   local w
-  w=$(find_window)
+  w=$(find_window "$pid" "$work")
   to_main_screen "$w"
   sleep 3
   xdotool key --window "$w" 2

@@ -58,7 +58,7 @@ cp "$build/KWB.PIC" "$work/window/"
 (cd "$work/window" && SDL_AUDIODRIVER=dummy exec "$build/tiefgrab" >out.txt 2>err.txt) &
 pid=$!
 start=$(date +%s.%N)
-w=$(find_window)
+w=$(find_window "$pid" "$work/window")
 for s in "${steps[@]}"; do
   read -r at what a b <<<"$s"
   now=$(date +%s.%N)
@@ -89,7 +89,7 @@ mkdir -p "$work/close"
 cp "$build/KWB.PIC" "$work/close/"
 (cd "$work/close" && SDL_AUDIODRIVER=dummy exec "$build/tiefgrab" >out.txt 2>err.txt) &
 pid=$!
-w=$(find_window)
+w=$(find_window "$pid" "$work/close")
 to_main_screen "$w"
 click_at "$w" 100 70 3
 sleep 1

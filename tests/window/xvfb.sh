@@ -12,34 +12,53 @@ begin_window_test() {  # BUILD_DIR
   start_xvfb
 }
 
+# Xvfb picks a free display itself and writes its number once it accepts
+# clients, so two tests never share a display, not even one still ending.
 start_xvfb() {
-  for n in $(seq 90 140); do
-    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
-      Xvfb :$n -screen 0 1280x1024x24 -ac -nolisten tcp >/dev/null 2>&1 &
-      XVFB_PID=$!
-      export DISPLAY=:$n
-      for _ in $(seq 50); do
-        xdpyinfo >/dev/null 2>&1 && return 0
-        sleep 0.1
-      done
-      kill $XVFB_PID 2>/dev/null || true
+  local numfile
+  numfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -ac -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 300); do
+    if [ -s "$numfile" ] && grep -q '^[0-9][0-9]*$' "$numfile"; then
+      export DISPLAY=:$(cat "$numfile")
+      rm -f "$numfile"
+      return 0
     fi
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
   done
+  rm -f "$numfile"
   echo "no Xvfb display could be started" >&2
   return 1
 }
 
-stop_xvfb() { [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true; }
+stop_xvfb() {
+  if [ -n "${XVFB_PID:-}" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+  fi
+}
 
-# The game's window id, waiting for it to appear.
-find_window() {
-  for _ in $(seq 100); do
+# The game's window id, waiting for it to appear. With the game's process
+# id and folder, a game that ended or never opened its window is reported
+# with what it printed.
+find_window() {  # [pid folder]
+  for _ in $(seq 300); do
     local w
     w=$(xdotool search --name '^Tiefgrab$' 2>/dev/null | head -n 1 || true)
     if [ -n "$w" ]; then echo "$w"; return 0; fi
+    if [ -n "${1:-}" ] && ! kill -0 "$1" 2>/dev/null; then
+      echo "the game ended before its window appeared" >&2
+      break
+    fi
     sleep 0.1
   done
-  echo "the game's window did not appear" >&2
+  echo "the game's window did not appear on $DISPLAY" >&2
+  if [ -n "${2:-}" ]; then
+    echo "--- its output:" >&2; cat "$2/out.txt" >&2 2>/dev/null || true
+    echo "--- its errors:" >&2; cat "$2/err.txt" >&2 2>/dev/null || true
+  fi
   return 1
 }
 
