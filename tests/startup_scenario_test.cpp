@@ -142,6 +142,7 @@ TEST(StartUp, WithoutADisplayTheTextStepsRunInTheTerminal) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   std::string out = support::Slurp(dir / "out.txt");
   EXPECT_EQ(out, Notice + "\nTaste drücken ...\nKein Maus-Treiber erkannt !\n");
+  EXPECT_NE(support::Slurp(dir / "err.txt").find("no window"), std::string::npos);  // and says why
   EXPECT_FALSE(std::filesystem::exists(dir / "KWB.DAT"));
 }
 

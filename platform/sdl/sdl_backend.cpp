@@ -220,6 +220,7 @@ void Start() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "tiefgrab: no window (%s), the game runs in the terminal\n", SDL_GetError());
     core::TerminalOnly = true;
     core::MouseDriverPresent = false;
     if (isatty(0) && tcgetattr(0, &SavedTermios) == 0) {
@@ -239,6 +240,7 @@ void Start() {
                             240 * scale, SDL_WINDOW_RESIZABLE);
   if (Window) Surface = SDL_GetWindowSurface(Window);
   if (!Window || !Surface) {
+    std::fprintf(stderr, "tiefgrab: no window (%s), the game runs in the terminal\n", SDL_GetError());
     core::TerminalOnly = true;
     core::MouseDriverPresent = false;
     Window = nullptr;
