@@ -48,8 +48,6 @@ def gy(y):
 
 
 class Game:
-    seen = set()
-
     def __init__(self, folder, settings=None):
         self.folder = folder
         os.makedirs(folder, exist_ok=True)
@@ -58,17 +56,17 @@ class Game:
             with open(os.path.join(folder, "KWB.DAT"), "wb") as f:
                 f.write(settings)
         env = dict(os.environ, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/null",
-                   TIEFGRAB_STATS=os.path.join(folder, "stats.txt"))
+                   TIEFGRAB_STATS=os.path.join(folder, "stats.txt"),
+                   TIEFGRAB_LAUNCHED_NS=str(time.monotonic_ns()))
         self.start = time.monotonic()
         self.proc = subprocess.Popen([os.path.join(build, "tiefgrab")], cwd=folder, env=env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.window = None
         for _ in range(200):
-            out = subprocess.run(["xdotool", "search", "--name", "^Tiefgrab$"], capture_output=True, text=True)
-            fresh = [w for w in out.stdout.split() if w not in Game.seen]
-            if fresh:
-                self.window = fresh[0]
-                Game.seen.add(self.window)
+            out = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid), "--name", "^Tiefgrab$"],
+                                 capture_output=True, text=True)
+            if out.stdout.split():
+                self.window = out.stdout.split()[0]
                 break
             time.sleep(0.05)
         if self.window is None:
@@ -102,19 +100,24 @@ class Game:
         time.sleep(1)
         self.key("Return")
         self.proc.wait(timeout=30)
+        return memory, self.read_stats()
+
+    def read_stats(self):
         stats = {}
         with open(os.path.join(self.folder, "stats.txt")) as f:
             for line in f:
                 k, v = line.split()
                 stats[k] = int(v)
-        return memory, stats
+        return stats
 
 
 def main():
     # Xvfb picks a free display and writes its number once it accepts clients.
+    # Like a desktop's X server it does not reset when its last client leaves:
+    # a reset rebuilds the keymap for the next client, which no desktop does.
     rfd, wfd = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-ac",
-                             "-nolisten", "tcp"], pass_fds=(wfd,),
+                             "-nolisten", "tcp", "-noreset"], pass_fds=(wfd,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(wfd)
     with os.fdopen(rfd) as f:
@@ -200,6 +203,16 @@ def main():
         time.sleep(1)
         r.finish()
 
+        # The first frame, over several starts, each closed during the notice.
+        first_frames = []
+        for i in range(7):
+            f = Game(os.path.join(work, f"start{i}"))
+            f.at(1.5)
+            f.proc.terminate()
+            f.proc.wait(timeout=30)
+            first_frames.append(f.read_stats()["first_frame_since_launch_us"] / 1000)
+        first_frames.sort()
+
         reference = None
         mines = shutil.which("gnome-mines") or shutil.which("gnome-mines", path="/usr/games")
         if mines:
@@ -226,7 +239,8 @@ def main():
     print(f"{'present time (mean)':<28}{stats['present_mean_us'] / 1000:>14.3f}ms   (< 1 ms)")
     print(f"{'pointer move to frame':<28}{stats['move_delay_mean_us'] / 1000:>14.1f}ms   mean, "
           f"max {stats['move_delay_max_us'] / 1000:.1f} ms (one frame: 16.7 ms), {stats['moves']} moves")
-    print(f"{'start to first frame':<28}{stats['first_frame_us'] / 1000:>14.1f}ms   (< 100 ms)")
+    print(f"{'launch to first frame':<28}{first_frames[len(first_frames) // 2]:>14.1f}ms   median of "
+          f"{len(first_frames)} starts, {first_frames[0]:.1f} to {first_frames[-1]:.1f} ms (< 100 ms)")
     print(f"{'peak memory':<28}{memory:>14.1f}MB   (< 60 MB)")
 
 

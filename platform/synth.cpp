@@ -1,11 +1,12 @@
 #include "synth.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace synth {
 
-static const int TableSize = 2048;
+static const int TableSize = 2048;  // a power of two: positions wrap by a mask
 // Tables with the odd harmonics 1..H for these H.
 static const int Harmonics[] = {1, 3, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193, 257, 385, 513};
 static const int TableCount = int(sizeof Harmonics / sizeof Harmonics[0]);
@@ -60,26 +61,37 @@ void Render(Voice& v, float* out, int n, double nowMicros) {
   if (v.nextSampleMicros < 0 || std::fabs(start - v.nextSampleMicros) > 2000000)
     v.nextSampleMicros = start;
   int table = TableFor(v.frequency, v.sampleRate);
-  for (int i = 0; i < n; i++) {
-    double t = v.nextSampleMicros + i * step;
-    while (!v.pending.empty() && v.pending.front().micros <= t) {
-      uint32_t d = v.pending.front().divisor;
-      v.frequency = d ? 1193182.0 / d : 0;
-      table = TableFor(v.frequency, v.sampleRate);
-      v.pending.pop_front();
+  int i = 0;
+  while (i < n) {
+    // The samples up to the next change share one table and step.
+    int end = n;
+    if (!v.pending.empty()) {
+      double due = (v.pending.front().micros - v.nextSampleMicros) / step;
+      if (due <= i) {
+        uint32_t d = v.pending.front().divisor;
+        v.frequency = d ? 1193182.0 / d : 0;
+        table = TableFor(v.frequency, v.sampleRate);
+        v.pending.pop_front();
+        continue;
+      }
+      if (due < n) end = int(std::ceil(due));
     }
     if (table < 0) {
-      out[i] = 0;
-      continue;
+      std::fill(out + i, out + end, 0.0f);
+    } else {
+      const float* w = Tables[table].data();
+      double advance = v.frequency / v.sampleRate;
+      float volume = float(v.volume);
+      for (; i < end; i++) {
+        double pos = v.phase * TableSize;
+        int a = int(pos);
+        float frac = float(pos - a);
+        out[i] = (w[a & (TableSize - 1)] * (1 - frac) + w[(a + 1) & (TableSize - 1)] * frac) * volume;
+        v.phase += advance;
+        if (v.phase >= 1) v.phase -= std::floor(v.phase);
+      }
     }
-    double pos = v.phase * TableSize;
-    int a = int(pos);
-    double frac = pos - a;
-    const std::vector<float>& w = Tables[table];
-    float s = float(w[size_t(a % TableSize)] * (1 - frac) + w[size_t((a + 1) % TableSize)] * frac);
-    out[i] = float(s * v.volume);
-    v.phase += v.frequency / v.sampleRate;
-    if (v.phase >= 1) v.phase -= std::floor(v.phase);
+    i = end;
   }
   v.nextSampleMicros += n * step;
 }

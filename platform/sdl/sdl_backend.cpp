@@ -21,6 +21,7 @@
 #include "../cp437.h"
 #include "../render.h"
 #include "../synth.h"
+#include "x11_fd.h"
 
 namespace {
 
@@ -34,6 +35,13 @@ synth::Voice Voice;
 uint64_t StartCounter = 0;
 double CounterToMicros = 0;
 bool LastBlinkOn = true;
+uint64_t LastPump = 0;  // when the window's events were last looked at
+uint64_t LastTake = 0;  // when they were last taken through the library
+// On X11 the game waits on the display connection itself: one precise wake
+// per pass, and no look at the events when nothing arrived. Calls that talk
+// to the display may leave events in Xlib's queue, so they ask for a look.
+int DisplayFd = -1;
+bool LookNeeded = true;
 bool TerminalRaw = false;
 termios SavedTermios;
 bool StdinEnded = false;
@@ -41,9 +49,12 @@ std::vector<uint32_t> Pixels;
 
 // Measurements for the benchmark, written at the end when the environment
 // names a file (TIEFGRAB_STATS): frames presented, the first frame, and the
-// delay from a pointer move to the frame that shows it.
+// delay from a pointer move to the frame that shows it. The first frame is
+// also timed from the launch when the environment gives its monotonic time
+// (TIEFGRAB_LAUNCHED_NS), so loading the program counts too.
 struct Stats {
   const char* file = nullptr;
+  uint64_t launchedNs = 0, firstFrameSinceLaunch = 0;
   uint64_t frames = 0, firstFrame = 0, moves = 0, moveDelaySum = 0, moveDelayMax = 0, presentSum = 0;
   uint64_t pendingMove = 0;  // time of the oldest move not yet shown
   uint64_t readsAtMove = 0;
@@ -118,6 +129,7 @@ bool HandleEvent(const SDL_Event& e) {
         if (!e.key.repeat) {
           bool full = SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
           SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          LookNeeded = true;
           Surface = nullptr;
           FullRedraw = true;
           core::MarkScreenDirty();
@@ -214,6 +226,7 @@ namespace backend {
 void Start() {
   StartCounter = SDL_GetPerformanceCounter();
   Stat.file = std::getenv("TIEFGRAB_STATS");
+  if (const char* l = std::getenv("TIEFGRAB_LAUNCHED_NS")) Stat.launchedNs = std::strtoull(l, nullptr, 10);
   CounterToMicros = 1e6 / double(SDL_GetPerformanceFrequency());
   std::signal(SIGTERM, OnSigterm);
   // The window surface as a plain X11 or Wayland buffer, not through a GPU renderer.
@@ -246,6 +259,7 @@ void Start() {
     Window = nullptr;
     return;
   }
+  DisplayFd = X11ConnectionFd(Window);
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   core::MouseDriverPresent = true;
@@ -255,7 +269,7 @@ void Start() {
     want.freq = 48000;
     want.format = AUDIO_F32SYS;
     want.channels = 1;
-    want.samples = 480;  // 10 ms: a whole number of milliseconds for devices that pace by them
+    want.samples = 960;  // 20 ms: a whole number of milliseconds for devices that pace by them
     want.callback = AudioCallback;
     Audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (Audio) {
@@ -273,11 +287,34 @@ uint64_t NowMicros() { return Now(); }
 uint64_t TimeOfDayMicros() {
   timeval tv;
   gettimeofday(&tv, nullptr);
-  time_t t = tv.tv_sec;
-  tm local;
-  localtime_r(&t, &local);
-  return (uint64_t(local.tm_hour) * 3600 + uint64_t(local.tm_min) * 60 + uint64_t(local.tm_sec)) * 1000000ull +
-         uint64_t(tv.tv_usec);
+  // The local second of the day, worked out once per second.
+  static time_t lastSecond = -1;
+  static uint64_t secondOfDay = 0;
+  if (tv.tv_sec != lastSecond) {
+    time_t t = tv.tv_sec;
+    tm local;
+    localtime_r(&t, &local);
+    lastSecond = tv.tv_sec;
+    secondOfDay = uint64_t(local.tm_hour) * 3600 + uint64_t(local.tm_min) * 60 + uint64_t(local.tm_sec);
+  }
+  return secondOfDay * 1000000ull + uint64_t(tv.tv_usec);
+}
+
+// Takes every waiting event; true when one of them was input.
+static bool TakeEvents() {
+  LastPump = LastTake = Now();
+  LookNeeded = false;
+  bool input = false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) input |= HandleEvent(e);
+  CheckBlink();
+  return input;
+}
+
+static bool DisplayReadable(int timeoutMs, const timespec* precise) {
+  pollfd p = {DisplayFd, POLLIN, 0};
+  int r = precise ? ppoll(&p, 1, precise, nullptr) : poll(&p, 1, timeoutMs);
+  return r > 0;
 }
 
 void Pump() {
@@ -285,9 +322,18 @@ void Pump() {
     ReadStdin(0);
     return;
   }
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) HandleEvent(e);
-  CheckBlink();
+  // A pass asks several times (clock, mouse, keys); a look once a
+  // millisecond is as fresh and costs a fraction.
+  uint64_t now = Now();
+  if (LastPump && now - LastPump < 1000) return;
+  // Nothing arrived on the connection: nothing to take. A full look still
+  // comes now and then for the library's own upkeep.
+  if (DisplayFd >= 0 && !LookNeeded && now - LastTake < 250000 && !DisplayReadable(0, nullptr)) {
+    LastPump = now;
+    CheckBlink();
+    return;
+  }
+  TakeEvents();
 }
 
 bool SleepUntil(uint64_t until, bool wakeOnInput) {
@@ -304,6 +350,17 @@ bool SleepUntil(uint64_t until, bool wakeOnInput) {
     bool input = false;
     if (!Window) {
       input = ReadStdin(int(left / 1000));
+    } else if (DisplayFd >= 0) {
+      if (LookNeeded || Now() - LastTake >= 250000) {
+        input = TakeEvents();
+      } else {
+        timespec ts = {time_t(left / 1000000), long(left % 1000000) * 1000};
+        if (DisplayReadable(0, &ts))
+          input = TakeEvents();
+        else
+          LastPump = Now();  // nothing came while waiting
+        CheckBlink();
+      }
     } else if (left >= 2000) {
       SDL_Event e;
       if (SDL_WaitEventTimeout(&e, int(left / 1000) - 1)) {
@@ -367,20 +424,38 @@ void PresentFrame() {
   if (FullRedraw) SDL_FillRect(Surface, nullptr, SDL_MapRGB(Surface->format, 0, 0, 0));
   if (core::GraphicsMode) {
     // The columns that changed, and those holding a colour that changed.
+    // The colours each row holds are kept between frames and found anew
+    // only for rows drawn into, so a colour cycle (the hourglass stream)
+    // looks only at the rows holding the cycled colours.
     static int16_t from[200], to[200];
+    static uint64_t rowColours[200][4];
+    static bool rowKnown[200];
+    uint64_t pending[4] = {0, 0, 0, 0};
     bool anyColour = false;
-    for (bool p : core::PalettePending) anyColour |= p;
+    for (int i = 0; i < 256; i++)
+      if (core::PalettePending[i]) {
+        pending[i >> 6] |= uint64_t(1) << (i & 63);
+        anyColour = true;
+      }
     for (int y = 0; y < 200; y++) {
       from[y] = FullRedraw ? 0 : core::DirtyFrom[y];
       to[y] = FullRedraw ? 319 : core::DirtyTo[y];
-      if (anyColour && !FullRedraw) {
-        const uint8_t* row = core::Vram + y * 320;
-        for (int x = 0; x < 320; x++)
-          if (core::PalettePending[row[x]]) {
-            if (x < from[y]) from[y] = int16_t(x);
-            if (x > to[y]) to[y] = int16_t(x);
-          }
+      if (FullRedraw || from[y] <= to[y]) rowKnown[y] = false;
+      if (!anyColour || FullRedraw) continue;
+      const uint8_t* row = core::Vram + y * 320;
+      if (!rowKnown[y]) {
+        uint64_t* m = rowColours[y];
+        m[0] = m[1] = m[2] = m[3] = 0;
+        for (int x = 0; x < 320; x++) m[row[x] >> 6] |= uint64_t(1) << (row[x] & 63);
+        rowKnown[y] = true;
       }
+      const uint64_t* m = rowColours[y];
+      if (!((m[0] & pending[0]) | (m[1] & pending[1]) | (m[2] & pending[2]) | (m[3] & pending[3]))) continue;
+      for (int x = 0; x < 320; x++)
+        if (core::PalettePending[row[x]]) {
+          if (x < from[y]) from[y] = int16_t(x);
+          if (x > to[y]) to[y] = int16_t(x);
+        }
     }
     uint32_t lut[256];
     for (int i = 0; i < 256; i++) {
@@ -405,11 +480,18 @@ void PresentFrame() {
     SDL_UpdateWindowSurface(Window);
   else if (!rects.empty())
     SDL_UpdateWindowSurfaceRects(Window, rects.data(), int(rects.size()));
+  LookNeeded = true;
   FullRedraw = false;
   core::FramePresented();
   if (Stat.file) {
     uint64_t end = Now();
-    if (!Stat.frames) Stat.firstFrame = end;
+    if (!Stat.frames) {
+      Stat.firstFrame = end;
+      timespec ts;
+      clock_gettime(CLOCK_MONOTONIC, &ts);
+      uint64_t ns = uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
+      if (Stat.launchedNs && ns > Stat.launchedNs) Stat.firstFrameSinceLaunch = (ns - Stat.launchedNs) / 1000;
+    }
     Stat.frames++;
     Stat.presentSum += end - begin;
     // A move is shown by the first frame after a mouse read that took it;
@@ -438,6 +520,7 @@ void WarpPointer(int x, int y) {
   SDL_Rect r = Letterbox();
   int wx = int(r.x + (x + 0.5) * r.w / 320), wy = int(r.y + (y + 0.5) * r.h / 200);
   if (SDL_GetMouseFocus() == Window) SDL_WarpMouseInWindow(Window, wx, wy);
+  LookNeeded = true;
 }
 
 void ModeChanged() {
@@ -449,11 +532,12 @@ static void WriteStats() {
   FILE* f = std::fopen(Stat.file, "w");
   if (!f) return;
   std::fprintf(f, "frames %llu\nfirst_frame_us %llu\nmoves %llu\nmove_delay_mean_us %llu\nmove_delay_max_us %llu\n"
-               "present_mean_us %llu\n",
+               "present_mean_us %llu\nfirst_frame_since_launch_us %llu\n",
                (unsigned long long)Stat.frames, (unsigned long long)Stat.firstFrame, (unsigned long long)Stat.moves,
                (unsigned long long)(Stat.moves ? Stat.moveDelaySum / Stat.moves : 0),
                (unsigned long long)Stat.moveDelayMax,
-               (unsigned long long)(Stat.frames ? Stat.presentSum / Stat.frames : 0));
+               (unsigned long long)(Stat.frames ? Stat.presentSum / Stat.frames : 0),
+               (unsigned long long)Stat.firstFrameSinceLaunch);
   std::fclose(f);
 }
 
