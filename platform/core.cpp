@@ -157,8 +157,15 @@ static bool WaitUntil(uint64_t until, bool wakeOnInput) {
   }
 }
 
+// The drawing time not yet waited for; the next wait includes it.
+static uint64_t TakeDrawingDebt() {
+  uint64_t d = drawingDebt;
+  drawingDebt = 0;
+  return d;
+}
+
 void WaitMicros(uint64_t micros, bool wakeOnInput) {
-  WaitUntil(backend::NowMicros() + micros, wakeOnInput);
+  WaitUntil(backend::NowMicros() + TakeDrawingDebt() + micros, wakeOnInput);
 }
 
 void Poll() {
@@ -186,7 +193,10 @@ void PaceClockRead() {
   uint64_t tod = backend::TimeOfDayMicros();
   uint64_t slot = tod / PassSlotMicros;
   if (!InputArrived || slot == lastEarlySlot) {
-    WaitUntil(backend::NowMicros() + (PassSlotMicros - tod % PassSlotMicros), true);
+    // The drawing of the pass ends first, then the clock's next slot.
+    uint64_t debt = TakeDrawingDebt();
+    uint64_t end = tod + debt;
+    WaitUntil(backend::NowMicros() + debt + (PassSlotMicros - end % PassSlotMicros), true);
     machine::CheckCloseRequest();
   } else {
     lastEarlySlot = slot;
@@ -195,13 +205,11 @@ void PaceClockRead() {
   idlePolls = 0;
 }
 
+// Drawing is paid for at the next wait, or by itself once it adds up to
+// half a frame, so that long drawings (the wipe) are seen as they go.
 void DrawingCost(uint64_t micros) {
   drawingDebt += micros;
-  if (drawingDebt >= 1000) {
-    uint64_t d = drawingDebt;
-    drawingDebt = 0;
-    WaitUntil(backend::NowMicros() + d, false);
-  }
+  if (drawingDebt >= 8000) WaitUntil(backend::NowMicros() + TakeDrawingDebt(), false);
 }
 
 }  // namespace core

@@ -96,12 +96,47 @@ TEST_F(Play, RemovingAMarkNeverRunsTheWinTest) {
   EXPECT_EQ(b["Mode"], "graphics");
 }
 
-TEST_F(Play, AGameWonOnItsFirstClickScoresFullPoints) {
-  auto m = board.Mines();
-  auto r = Go("play-first-click-win", Mark(m[0]) + Mark(m[1]) + ClickAll(board.Safe()) + "wait 3\ntext t.bin\n");
-  support::TextDump t{r.File("t.bin")};
-  EXPECT_EQ(t.Text(16, 8, 7), "  50000");  // table 8 %, position 1
-  EXPECT_EQ(t.Attr(16, 8), 12);
+// How many stones a click on s opens in a one-layer field: the empty
+// region around it and the numbered stones at its edge.
+size_t OpenedByOneClick(const Board& b, Stone s) {
+  std::vector<bool> seen(b.cube.size(), false);
+  std::vector<Stone> todo{s};
+  seen[size_t(s.x + 12 * s.y + 144)] = true;
+  size_t opened = 0;
+  while (!todo.empty()) {
+    Stone c = todo.back();
+    todo.pop_back();
+    opened++;
+    if (b.At(c.x, c.y, 1) != 0) continue;
+    for (int dy = -1; dy <= 1; dy++)
+      for (int dx = -1; dx <= 1; dx++) {
+        Stone n{c.x + dx, c.y + dy, 1};
+        if (n.x < 1 || n.x > b.X || n.y < 1 || n.y > b.Y || seen[size_t(n.x + 12 * n.y + 144)]) continue;
+        seen[size_t(n.x + 12 * n.y + 144)] = true;
+        todo.push_back(n);
+      }
+  }
+  return opened;
+}
+
+TEST(PlayFirstClick, AGameWonByItsFirstClickScoresFullPoints) {
+  // A start whose board one click opens entirely, after both mines are marked.
+  for (int second = 0; second < 60; second++) {
+    std::string clock = "clock 12:00:" + std::string(second < 10 ? "0" : "") + std::to_string(second) + "\n";
+    Board b = BoardAtStart(SmallField, clock + ToGame);
+    auto safe = b.Safe();
+    for (const Stone& s : safe) {
+      if (b.At(s.x, s.y, 1) != 0 || OpenedByOneClick(b, s) != safe.size()) continue;
+      auto m = b.Mines();
+      auto r = RunIn(FolderWith("play-first-click-win", SmallField),
+                     clock + ToGame + Mark(m[0]) + Mark(m[1]) + Click(s) + "wait 3\ntext t.bin\n");
+      support::TextDump t{r.File("t.bin")};
+      EXPECT_EQ(t.Text(16, 8, 7), "  50000");  // table 8 %, position 1
+      EXPECT_EQ(t.Attr(16, 8), 12);
+      return;
+    }
+  }
+  FAIL() << "no start with a board that one click opens";
 }
 
 TEST_F(Play, BothButtonsDoNothingButReleasingTheRightCountsAsANewLeftPress) {
