@@ -66,9 +66,12 @@ void IdlePoll();                   // a poll that found nothing new
 void BusyPoll();                   // a poll that found something
 void PaceClockRead();              // a clock read, one per pass slot
 void WaitMicros(uint64_t micros, bool wakeOnInput);
+void WaitForFrame();               // until what is drawn has been presented
 void DrawingCost(uint64_t micros); // slow-machine drawing time
 
-constexpr uint64_t FrameMicros = 16667;
+// Frames at up to 70 a second, the display's pace: a pass (50 a second)
+// shows its drawing as soon as it waits.
+constexpr uint64_t FrameMicros = 14286;
 constexpr uint64_t PassSlotMicros = 20000;
 
 void EnsureStarted();

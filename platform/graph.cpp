@@ -213,7 +213,7 @@ void SetRGBPalette(int index, int r, int g, int b) {
   if (p[0] == nr && p[1] == ng && p[2] == nb) return;
   // A DAC change that has not been shown yet is shown before it is
   // overwritten, so flashes of the whole screen are seen.
-  while (core::PalettePending[index]) core::WaitMicros(1000, false);
+  while (core::PalettePending[index]) core::WaitForFrame();
   p[0] = nr;
   p[1] = ng;
   p[2] = nb;

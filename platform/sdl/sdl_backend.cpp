@@ -328,6 +328,7 @@ void Pump() {
   if (LastPump && now - LastPump < 1000) return;
   // Nothing arrived on the connection: nothing to take. A full look still
   // comes now and then for the library's own upkeep.
+  if (LookNeeded && DisplayFd >= 0 && !X11EventsQueued(Window)) LookNeeded = false;
   if (DisplayFd >= 0 && !LookNeeded && now - LastTake < 250000 && !DisplayReadable(0, nullptr)) {
     LastPump = now;
     CheckBlink();
@@ -351,6 +352,7 @@ bool SleepUntil(uint64_t until, bool wakeOnInput) {
     if (!Window) {
       input = ReadStdin(int(left / 1000));
     } else if (DisplayFd >= 0) {
+      if (LookNeeded && !X11EventsQueued(Window)) LookNeeded = false;  // what came meanwhile is on the socket
       if (LookNeeded || Now() - LastTake >= 250000) {
         input = TakeEvents();
       } else {
@@ -429,6 +431,7 @@ void PresentFrame() {
     // looks only at the rows holding the cycled colours.
     static int16_t from[200], to[200];
     static uint64_t rowColours[200][4];
+    static int16_t colourFrom[200][256], colourTo[200][256];  // where a colour of the row lies
     static bool rowKnown[200];
     uint64_t pending[4] = {0, 0, 0, 0};
     bool anyColour = false;
@@ -443,18 +446,25 @@ void PresentFrame() {
       if (FullRedraw || from[y] <= to[y]) rowKnown[y] = false;
       if (!anyColour || FullRedraw) continue;
       const uint8_t* row = core::Vram + y * 320;
+      uint64_t* m = rowColours[y];
       if (!rowKnown[y]) {
-        uint64_t* m = rowColours[y];
         m[0] = m[1] = m[2] = m[3] = 0;
-        for (int x = 0; x < 320; x++) m[row[x] >> 6] |= uint64_t(1) << (row[x] & 63);
+        for (int x = 0; x < 320; x++) {
+          uint8_t c = row[x];
+          uint64_t bit = uint64_t(1) << (c & 63);
+          if (!(m[c >> 6] & bit)) {
+            m[c >> 6] |= bit;
+            colourFrom[y][c] = int16_t(x);
+          }
+          colourTo[y][c] = int16_t(x);
+        }
         rowKnown[y] = true;
       }
-      const uint64_t* m = rowColours[y];
-      if (!((m[0] & pending[0]) | (m[1] & pending[1]) | (m[2] & pending[2]) | (m[3] & pending[3]))) continue;
-      for (int x = 0; x < 320; x++)
-        if (core::PalettePending[row[x]]) {
-          if (x < from[y]) from[y] = int16_t(x);
-          if (x > to[y]) to[y] = int16_t(x);
+      for (int k = 0; k < 4; k++)
+        for (uint64_t hit = m[k] & pending[k]; hit; hit &= hit - 1) {
+          int c = 64 * k + __builtin_ctzll(hit);
+          if (colourFrom[y][c] < from[y]) from[y] = colourFrom[y][c];
+          if (colourTo[y][c] > to[y]) to[y] = colourTo[y][c];
         }
     }
     uint32_t lut[256];

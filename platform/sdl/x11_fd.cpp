@@ -13,3 +13,19 @@ int X11ConnectionFd(SDL_Window* window) {
 #endif
   return -1;
 }
+
+bool X11EventsQueued(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  static Display* display = nullptr;
+  if (!display) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    display = info.info.x11.display;
+  }
+  return XEventsQueued(display, QueuedAlready) > 0;
+#else
+  (void)window;
+  return true;
+#endif
+}

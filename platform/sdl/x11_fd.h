@@ -1,6 +1,8 @@
-// The file descriptor of a window's X11 display connection, or -1 when the
-// window is not on X11. Apart, because Xlib's names clash with ours.
+// A window's X11 display connection: its file descriptor (-1 when the
+// window is not on X11), and whether events wait in Xlib's queue already.
+// Apart, because Xlib's names clash with ours.
 #pragma once
 #include <SDL.h>
 
 int X11ConnectionFd(SDL_Window* window);
+bool X11EventsQueued(SDL_Window* window);
