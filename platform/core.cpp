@@ -214,7 +214,7 @@ void PaceClockRead() {
 }
 
 // Drawing is paid for at the next wait, or by itself once it adds up to
-// half a frame, so that long drawings (the wipe) are seen as they go.
+// about half a frame, so that long drawings (the wipe) are seen as they go.
 void DrawingCost(uint64_t micros) {
   drawingDebt += micros;
   if (drawingDebt >= 8000) WaitUntil(backend::NowMicros() + TakeDrawingDebt(), false);

@@ -219,6 +219,20 @@ bool ReadStdin(int timeoutMs) {
   return true;
 }
 
+// Without a window the text steps run in the terminal, keys from stdin.
+void PlayInTerminal() {
+  std::fprintf(stderr, "tiefgrab: no window (%s), the game runs in the terminal\n", SDL_GetError());
+  core::TerminalOnly = true;
+  core::MouseDriverPresent = false;
+  if (isatty(0) && tcgetattr(0, &SavedTermios) == 0) {
+    termios raw = SavedTermios;
+    raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    TerminalRaw = tcsetattr(0, TCSANOW, &raw) == 0;
+  }
+}
+
 }  // namespace
 
 namespace backend {
@@ -233,16 +247,7 @@ void Start() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "tiefgrab: no window (%s), the game runs in the terminal\n", SDL_GetError());
-    core::TerminalOnly = true;
-    core::MouseDriverPresent = false;
-    if (isatty(0) && tcgetattr(0, &SavedTermios) == 0) {
-      termios raw = SavedTermios;
-      raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
-      raw.c_cc[VMIN] = 0;
-      raw.c_cc[VTIME] = 0;
-      TerminalRaw = tcsetattr(0, TCSANOW, &raw) == 0;
-    }
+    PlayInTerminal();
     return;
   }
   int scale = 3;
@@ -253,10 +258,8 @@ void Start() {
                             240 * scale, SDL_WINDOW_RESIZABLE);
   if (Window) Surface = SDL_GetWindowSurface(Window);
   if (!Window || !Surface) {
-    std::fprintf(stderr, "tiefgrab: no window (%s), the game runs in the terminal\n", SDL_GetError());
-    core::TerminalOnly = true;
-    core::MouseDriverPresent = false;
     Window = nullptr;
+    PlayInTerminal();
     return;
   }
   DisplayFd = X11ConnectionFd(Window);
@@ -311,10 +314,17 @@ static bool TakeEvents() {
   return input;
 }
 
-static bool DisplayReadable(int timeoutMs, const timespec* precise) {
+// Whether data arrives on the display connection within the time given.
+static bool DisplayReadable(timespec within) {
   pollfd p = {DisplayFd, POLLIN, 0};
-  int r = precise ? ppoll(&p, 1, precise, nullptr) : poll(&p, 1, timeoutMs);
-  return r > 0;
+  return ppoll(&p, 1, &within, nullptr) > 0;
+}
+
+// Whether the library must take the events now, without waiting for the
+// connection: events left in Xlib's queue, or its own upkeep due.
+static bool TakeDue() {
+  if (LookNeeded && !X11EventsQueued(Window)) LookNeeded = false;  // what comes is on the socket
+  return LookNeeded || Now() - LastTake >= 250000;
 }
 
 void Pump() {
@@ -326,10 +336,8 @@ void Pump() {
   // millisecond is as fresh and costs a fraction.
   uint64_t now = Now();
   if (LastPump && now - LastPump < 1000) return;
-  // Nothing arrived on the connection: nothing to take. A full look still
-  // comes now and then for the library's own upkeep.
-  if (LookNeeded && DisplayFd >= 0 && !X11EventsQueued(Window)) LookNeeded = false;
-  if (DisplayFd >= 0 && !LookNeeded && now - LastTake < 250000 && !DisplayReadable(0, nullptr)) {
+  // Nothing arrived on the connection: nothing to take.
+  if (DisplayFd >= 0 && !TakeDue() && !DisplayReadable({0, 0})) {
     LastPump = now;
     CheckBlink();
     return;
@@ -352,12 +360,10 @@ bool SleepUntil(uint64_t until, bool wakeOnInput) {
     if (!Window) {
       input = ReadStdin(int(left / 1000));
     } else if (DisplayFd >= 0) {
-      if (LookNeeded && !X11EventsQueued(Window)) LookNeeded = false;  // what came meanwhile is on the socket
-      if (LookNeeded || Now() - LastTake >= 250000) {
+      if (TakeDue()) {
         input = TakeEvents();
       } else {
-        timespec ts = {time_t(left / 1000000), long(left % 1000000) * 1000};
-        if (DisplayReadable(0, &ts))
+        if (DisplayReadable({time_t(left / 1000000), long(left % 1000000) * 1000}))
           input = TakeEvents();
         else
           LastPump = Now();  // nothing came while waiting
