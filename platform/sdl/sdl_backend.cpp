@@ -323,7 +323,7 @@ static bool DisplayReadable(timespec within) {
 // Whether the library must take the events now, without waiting for the
 // connection: events left in Xlib's queue, or its own upkeep due.
 static bool TakeDue() {
-  if (LookNeeded && !X11EventsQueued(Window)) LookNeeded = false;  // what comes is on the socket
+  if (LookNeeded && !X11EventsQueued()) LookNeeded = false;  // what comes is on the socket
   return LookNeeded || Now() - LastTake >= 250000;
 }
 

@@ -4,5 +4,6 @@
 #pragma once
 #include <SDL.h>
 
+// Finds the window's connection; the query below asks that connection.
 int X11ConnectionFd(SDL_Window* window);
-bool X11EventsQueued(SDL_Window* window);
+bool X11EventsQueued();
