@@ -5,15 +5,15 @@
 
 #include <cstring>
 
-#include "../dialogs/settings.h"
-#include "../display/display.h"
-#include "../frame/services.h"
-#include "../game/cube.h"
-#include "../intro/intro.h"
-#include "../music/melody.h"
-#include "../platform/console.h"
-#include "../platform/graph.h"
-#include "../platform/render.h"
+#include "dialogs/settings.h"
+#include "display/display.h"
+#include "frame/services.h"
+#include "game/cube.h"
+#include "intro/intro.h"
+#include "music/melody.h"
+#include "platform/console.h"
+#include "platform/graph.h"
+#include "platform/render.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
 // The two help pages, turned and closed by fresh left clicks.
-#include "../music/melody.h"
-#include "../platform/cp437.h"
-#include "../platform/graph.h"
-#include "dialogs.h"
+#include "display/display.h"
+#include "display/palette.h"
+#include "music/melody.h"
+#include "platform/cp437.h"
+#include "platform/graph.h"
+#include "dialogs/dialogs.h"
 
 using namespace graph;
 
@@ -51,8 +53,7 @@ void WaitForFreshClick() {
   LastMouseY = MouseY;
   LastMouseButtons = MouseButtons;
   do {
-    timing::GetTime(TimeOfDay);
-    if (MelodyOn) MelodyTick();
+    ReadClockAndTickMelody();
     LastMouseButtons = MouseButtons;
     MouseRead();
     if (MouseX != LastMouseX || MouseY != LastMouseY || MouseButtons != LastMouseButtons) {
@@ -66,13 +67,12 @@ void WaitForFreshClick() {
 
 void HelpPages() {
   OpenDialogPause();
-  SetFillStyle(SolidFill, 109);
-  SetColor(107);
-  Bar(8, 8, 205, 146);
+  SetColor(DialogText);
+  FillArea(layout::Dialog, DialogBackground);
   DrawPage(PageOne);
   WaitForFreshClick();
   DrawCursor(LastMouseX, LastMouseY);
-  Bar(8, 8, 205, 146);
+  FillArea(layout::Dialog, DialogBackground);
   DrawCursor(LastMouseX, LastMouseY);
   DrawPage(PageTwo);
   WaitForFreshClick();

@@ -3,15 +3,16 @@
 #include <cstdio>
 #include <string>
 
-#include "../display/display.h"
-#include "../game/cube.h"
-#include "../game/playloop.h"
-#include "../music/melody.h"
-#include "../platform/console.h"
-#include "../platform/cp437.h"
-#include "../platform/graph.h"
-#include "dialogs.h"
-#include "settings.h"
+#include "display/display.h"
+#include "display/palette.h"
+#include "game/cube.h"
+#include "game/playloop.h"
+#include "music/melody.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/graph.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/settings.h"
 
 using namespace graph;
 
@@ -20,7 +21,7 @@ static int32_t EntrySeconds = 0;
 static int32_t SecondsNow() {
   timing::DosTime t;
   timing::GetTime(t);
-  return t.Hour * 3600 + t.Minute * 60 + t.Second;
+  return timing::SecondsOfDay(t);
 }
 
 void OpenDialogPause() {
@@ -29,25 +30,22 @@ void OpenDialogPause() {
 }
 
 void PauseCompensation() {
-  int32_t now = SecondsNow();
-  int32_t d = EntrySeconds > now ? 86400 - EntrySeconds + now : now - EntrySeconds;
-  StartSeconds += d;
-  if (StartSeconds > 86400) StartSeconds -= 86400;
+  StartSeconds += timing::SecondsSince(EntrySeconds, SecondsNow());
+  if (StartSeconds > timing::SecondsPerDay) StartSeconds -= timing::SecondsPerDay;
 }
 
 void CloseDialogPause() {
-  SetFillStyle(SolidFill, 255);
-  Bar(8, 8, 205, 146);
+  FillArea(layout::Dialog, Background);
   DrawLayer(false);
   PauseCompensation();
 }
 
-struct DialogText {
+struct PlacedText {
   int16_t x, y;
   const char* text;  // UTF-8, shown in CP437
 };
 // clang-format off
-static const DialogText OptionLabels[] = {
+static const PlacedText OptionLabels[] = {
   {  20,  10, "Optionen" },
   {  20,  30, "Dimensionen des Würfels :" },
   {  20,  45, "  Steine in X-Richtung" },
@@ -60,7 +58,7 @@ static const DialogText OptionLabels[] = {
   {  20, 130, "Melodie" },
   { 130, 130, "Sound" },
 };
-static const DialogText OptionControls[] = {
+static const PlacedText OptionControls[] = {
   { 155,  45, "+     -" },
   { 155,  55, "+     -" },
   { 155,  65, "+     -" },
@@ -102,8 +100,8 @@ static std::string TwoDigits(int v) {
 }
 
 void DrawOptionValues() {
-  SetColor(107);
-  SetFillStyle(SolidFill, 109);
+  SetColor(DialogText);
+  SetFillStyle(SolidFill, DialogBackground);
   Bar(170, 45, 180, 85);
   Bar(170, 122, 180, 130);
   OutTextXY(170, 45, TwoDigits(DimX));
@@ -114,13 +112,14 @@ void DrawOptionValues() {
 
 static std::string KeyName(KeyPair k) {
   if (k.first != 0) return std::string(1, char(k.first));
-  if (k.second == 72 || k.second == 75 || k.second == 77 || k.second == 80) return "Cursortaste";
-  return "F" + std::to_string(int(k.second) - 58);
+  if (k.second == ScanUp || k.second == ScanLeft || k.second == ScanRight || k.second == ScanDown)
+    return "Cursortaste";
+  return "F" + std::to_string(int(k.second) - ScanF1 + 1);
 }
 
 void DrawOptionStates() {
-  SetColor(108);
-  SetFillStyle(SolidFill, 109);
+  SetColor(OptionsText);
+  SetFillStyle(SolidFill, DialogBackground);
   Bar(170, 132, 183, 140);
   Bar(70, 132, 83, 140);
   Bar(115, 95, 200, 115);
@@ -132,20 +131,16 @@ void DrawOptionStates() {
 
 KeyPair CaptureLayerKey() {
   for (;;) {
-    do {
-      timing::GetTime(TimeOfDay);
-      if (MelodyOn) MelodyTick();
-    } while (!console::KeyPressed());
+    do ReadClockAndTickMelody();
+    while (!console::KeyPressed());
     KeyPair k = ReadKeyPair();
     // A plain key read together with a second waiting key keeps "." as
     // its second byte: the pair goes raw into KWB.DAT, where a line end
     // or a text end mark would break the file.
-    if (k.first != 0) k.second = '.';
+    if (k.first != ExtendedKey) k.second = NoSecondKey;
     if (AcceptableLayerKey(k)) return k;
   }
 }
-
-static int Mines(int x, int y, int z, int p) { return int16_t(p * x * y * z) / 100; }
 
 // Returns true for "Beenden".
 static bool EvaluateClick(int mx, int my) {
@@ -165,24 +160,24 @@ static bool EvaluateClick(int mx, int my) {
       case Control::PlusZ: if (DimZ < 10) DimZ++; break;
       case Control::PlusPercent: if (MinePercent < 8) MinePercent++; break;
       case Control::MinusX:
-        if (DimX > 1 && Mines(DimX - 1, DimY, DimZ, MinePercent) > 1) DimX--;
+        if (DimX > 1 && MineTargetFor(DimX - 1, DimY, DimZ, MinePercent) > 1) DimX--;
         break;
       case Control::MinusY:
-        if (DimY > 1 && Mines(DimX, DimY - 1, DimZ, MinePercent) > 1) DimY--;
+        if (DimY > 1 && MineTargetFor(DimX, DimY - 1, DimZ, MinePercent) > 1) DimY--;
         break;
       case Control::MinusZ:
-        if (DimZ > 1 && Mines(DimX, DimY, DimZ - 1, MinePercent) > 1) DimZ--;
+        if (DimZ > 1 && MineTargetFor(DimX, DimY, DimZ - 1, MinePercent) > 1) DimZ--;
         break;
       case Control::MinusPercent:
-        if (MinePercent > 1 && Mines(DimX, DimY, DimZ, MinePercent - 1) > 1) MinePercent--;
+        if (MinePercent > 1 && MineTargetFor(DimX, DimY, DimZ, MinePercent - 1) > 1) MinePercent--;
         break;
       case Control::KeyDeeper:
-        SetFillStyle(SolidFill, 109);
+        SetFillStyle(SolidFill, DialogBackground);
         Bar(115, 95, 200, 108);
         KeyDeeper = CaptureLayerKey();
         break;
       case Control::KeyHigher:
-        SetFillStyle(SolidFill, 109);
+        SetFillStyle(SolidFill, DialogBackground);
         Bar(115, 109, 200, 123);
         KeyHigher = CaptureLayerKey();
         break;
@@ -195,13 +190,12 @@ void OptionsDialog() {
   OpenDialogPause();
   uint8_t entryX = DimX, entryY = DimY, entryZ = DimZ;
   int16_t entryPercent = MinePercent;
-  SetFillStyle(SolidFill, 109);
-  SetColor(107);
-  Bar(8, 8, 205, 146);
+  SetColor(DialogText);
+  FillArea(layout::Dialog, DialogBackground);
   for (const auto& t : OptionLabels) Text(t.x, t.y, t.text);
-  SetColor(108);
+  SetColor(OptionsText);
   for (const auto& t : OptionControls) Text(t.x, t.y, t.text);
-  SetColor(107);
+  SetColor(DialogText);
   DrawOptionValues();
   DrawOptionStates();
   for (;;) {
@@ -218,11 +212,9 @@ void OptionsDialog() {
       LastMouseY = MouseY;
       LastMouseButtons = MouseButtons;
     }
-    timing::GetTime(TimeOfDay);
-    if (MelodyOn) MelodyTick();
+    ReadClockAndTickMelody();
   }
-  SetFillStyle(SolidFill, 255);
-  Bar(8, 8, 205, 146);
+  FillArea(layout::Dialog, Background);
   if (CurrentLayer > DimZ) CurrentLayer = DimZ;
   if (DimX == entryX && DimY == entryY && DimZ == entryZ && MinePercent == entryPercent)
     DrawLayer(false);

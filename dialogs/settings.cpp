@@ -6,18 +6,18 @@
 // fewer than two mines, the dimensions and the percentage all take their
 // defaults; a key line that is not a key the options dialog could have
 // captured takes the default key of its line.
-#include "settings.h"
+#include "dialogs/settings.h"
 
 #include <cstring>
 #include <string>
 
-#include "../display/display.h"
-#include "../game/cube.h"
-#include "../game/playloop.h"
-#include "../music/melody.h"
-#include "../platform/dosfiles.h"
-#include "../platform/graph.h"
-#include "../platform/machine.h"
+#include "display/display.h"
+#include "game/cube.h"
+#include "game/playloop.h"
+#include "music/melody.h"
+#include "platform/dosfiles.h"
+#include "platform/graph.h"
+#include "platform/machine.h"
 
 KeyPair KeyDeeper = DefaultKeyDeeper, KeyHigher = DefaultKeyHigher;
 bool SoundOn = true;
@@ -26,8 +26,9 @@ static const char* const SettingsFile = "KWB.DAT";
 
 bool AcceptableLayerKey(KeyPair k) {
   uint8_t f = k.first, s = k.second;
-  if ((f >= '0' && f <= '9') || (f >= 'A' && f <= 'Z') || (f >= 'a' && f <= 'z')) return s == '.';
-  if (f == 0) return (s >= 59 && s <= 69) || s == 72 || s == 75 || s == 77 || s == 80;
+  if ((f >= '0' && f <= '9') || (f >= 'A' && f <= 'Z') || (f >= 'a' && f <= 'z')) return s == NoSecondKey;
+  // F1..F10, code 69, and the cursor keys.
+  if (f == ExtendedKey) return (s >= ScanF1 && s <= ScanF1 + 10) || s == ScanUp || s == ScanLeft || s == ScanRight || s == ScanDown;
   return false;
 }
 
@@ -44,7 +45,7 @@ void ParseSettings(const std::vector<uint8_t>& data) {
           z = uint8_t(dosfiles::ReadInteger(lines[2]));
   int16_t p = int16_t(dosfiles::ReadInteger(lines[3]));
   bool inRange = x >= 1 && x <= 10 && y >= 1 && y <= 10 && z >= 1 && z <= 10 && p >= 1 && p <= 8;
-  if (inRange && (p * x * y * z) / 100 >= 2) {
+  if (inRange && MineTargetFor(x, y, z, p) >= 2) {
     DimX = x;
     DimY = y;
     DimZ = z;

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "../frame/services.h"
+#include "frame/services.h"
 
 extern KeyPair KeyDeeper, KeyHigher;
 extern bool SoundOn;
 
-constexpr KeyPair DefaultKeyDeeper = {'2', '.'};
-constexpr KeyPair DefaultKeyHigher = {'1', '.'};
+constexpr KeyPair DefaultKeyDeeper = {'2', NoSecondKey};
+constexpr KeyPair DefaultKeyHigher = {'1', NoSecondKey};
 
 void LoadSettings();
 // Writes KWB.DAT; returns 0 or the run-time error number.

@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <string>
 
-#include "../game/cube.h"
-#include "../game/playloop.h"
-#include "../platform/graph.h"
-#include "../scores/scores.h"
-#include "display.h"
+#include "game/cube.h"
+#include "game/playloop.h"
+#include "platform/graph.h"
+#include "scores/scores.h"
+#include "display/display.h"
+#include "display/palette.h"
 
 using namespace graph;
 
@@ -83,15 +84,14 @@ void DrawCounterValue(long value, int positions, int x0, int pitch, int y0, int 
 }
 
 static void Show(const CounterPlace& c, long value, int lit) {
-  DrawCounterValue(value, c.positions, c.x0, c.pitch, c.y0, c.w, lit, 100);
+  DrawCounterValue(value, c.positions, c.x0, c.pitch, c.y0, c.w, lit, SegmentUnlit);
 }
 
 void DrawMinesCounter() {
-  int16_t mines = int16_t(int16_t(DimZ * MinePercent * DimY * DimX) / 100);
-  Show(MinesCounter, int16_t(mines - MarkCount), 99);
+  Show(MinesCounter, int16_t(MineTarget() - MarkCount), SegmentLit);
 }
 
-void DrawTimeCounter() { Show(TimeCounter, ElapsedSeconds, 99); }
+void DrawTimeCounter() { Show(TimeCounter, ElapsedSeconds, SegmentLit); }
 
 int16_t ParTime() {
   return int16_t(Rnd(3.0 * DimX * DimY * DimZ / 10.0 * MinePercent));
@@ -106,6 +106,6 @@ int32_t ComputePoints() {
 
 void DrawPointsCounter() {
   int32_t points = ComputePoints();
-  int lit = (ClockRunning && HighscoreScores[MinePercent][6] > points) ? 99 : 142;
+  int lit = (ClockRunning && HighscoreScores[MinePercent][6] > points) ? SegmentLit : PointsInTable;
   Show(PointsCounter, points, lit);
 }

@@ -3,10 +3,14 @@
 #pragma once
 #include <cstdint>
 
+#include "display/layout.h"
+
 // Palette and main screen.
 void SetGamePalette();
 void DrawMainScreen();
 void SetPanelTextStyle();
+// SetFillStyle(solid, colour), then a bar over the rectangle.
+void FillArea(const ScreenRect& r, int colour);
 
 // Layer view.
 extern int16_t ToneFrequency, ToneStep;

@@ -1,13 +1,14 @@
 // The hourglass: sand rows move from the upper to the lower bulb with the
 // elapsed time, the stream in the neck runs by palette cycling.
-#include "../dialogs/settings.h"
-#include "../game/playloop.h"
-#include "../game/cube.h"
-#include "../platform/graph.h"
-#include "../platform/machine.h"
-#include "../platform/speaker.h"
-#include "../platform/timing.h"
-#include "display.h"
+#include "dialogs/settings.h"
+#include "game/playloop.h"
+#include "game/cube.h"
+#include "platform/graph.h"
+#include "platform/machine.h"
+#include "platform/speaker.h"
+#include "platform/timing.h"
+#include "display/display.h"
+#include "display/palette.h"
 
 using namespace graph;
 
@@ -57,7 +58,7 @@ static const StandLine Stand[5][4] = {
   { { 255, 54, 303, 54 }, { 255, 145, 303, 145 }, { 264, 55, 264, 140 }, { 298, 55, 298, 140 } },
 };
 
-static const StandLine Glass[20] = {
+static const StandLine GlassLines[20] = {
   { 272,  55, 286,  55 }, { 268,  58, 272,  55 }, { 290,  58, 286,  55 }, { 268,  58, 268,  78 },
   { 290,  58, 290,  78 }, { 272, 140, 286, 140 }, { 268, 138, 272, 140 }, { 290, 138, 286, 140 },
   { 268, 138, 268, 118 }, { 290, 138, 290, 118 }, { 278,  96, 278, 100 }, { 280,  96, 280, 100 },
@@ -107,7 +108,7 @@ void FillSandTables() {
 void DrawSandRow(int left, int y, int right) {
   for (int x = left; x <= right; x++) {
     unsigned r = machine::Random(100);
-    PutPixel(x, y, r <= 32 ? 137 : r <= 65 ? 138 : 136);
+    PutPixel(x, y, r <= 32 ? SandDarker : r <= 65 ? SandDarkest : Sand);
   }
 }
 
@@ -116,29 +117,29 @@ static void DrawUpperSand() {
 }
 
 static void DrawStream() {
-  for (int y = 95; y <= 139; y++) PutPixel(279, y, 139 + y % 3);
+  for (int y = 95; y <= 139; y++) PutPixel(279, y, Stream + y % 3);
 }
 
 void DrawHourglass() {
   for (int c = 0; c < 5; c++) {
-    SetColor(134 - c);
+    SetColor(StandOuter - c);
     for (const auto& l : Stand[c]) Line(l.x1, l.y1, l.x2, l.y2);
   }
-  SetColor(135);
-  for (const auto& l : Glass) Line(l.x1, l.y1, l.x2, l.y2);
+  SetColor(Glass);
+  for (const auto& l : GlassLines) Line(l.x1, l.y1, l.x2, l.y2);
   DrawUpperSand();
   DrawStream();
 }
 
 void RefillHourglass() {
   DrawUpperSand();
-  SetColor(255);
+  SetColor(Background);
   for (int i = 1; i <= 35; i++) Line(SandLeft[35 + i], 140 - i, SandRight[35 + i], 140 - i);
   DrawStream();
 }
 
 void HideSandStream() {
-  for (int e = 139; e <= 141; e++) SetRGBPalette(e, 15, 0, 15);
+  for (int e = Stream; e <= Stream + 2; e++) SetRGBPalette(e, 15, 0, 15);
 }
 
 int16_t GrainFor(int32_t elapsed, int16_t percent) {
@@ -155,7 +156,7 @@ void HourglassTick() {
   GrainIndex = g;
   if (g <= 0 || g > 280 || GrainDone[g]) return;
   GrainDone[g] = true;
-  SetColor(255);
+  SetColor(Background);
   if (g < 168) {
     int q = g / 8;
     Line(SandLeft[q + 1], 60 + q, SandRight[q + 1], 60 + q);
@@ -171,15 +172,15 @@ void HourglassTick() {
 }
 
 void MineHitFlash() {
-  SetColor(255);
+  SetColor(Background);
   Line(279, 95, 279, 138 - GrainIndex / 8);
   for (int i = 257; i <= 300; i++) {
     if (SoundOn) speaker::Sound(unsigned((i * i) % 65536));
-    SetRGBPalette(255, 50, 50, 50);
+    SetRGBPalette(Background, 50, 50, 50);
     timing::Delay(1);
-    SetRGBPalette(255, 15, 0, 15);
+    SetRGBPalette(Background, 15, 0, 15);
     timing::Delay(1);
   }
-  for (int y = 95; y <= 138 - GrainIndex / 8; y++) PutPixel(279, y, 139 + y % 3);
+  for (int y = 95; y <= 138 - GrainIndex / 8; y++) PutPixel(279, y, Stream + y % 3);
   if (SoundOn) speaker::NoSound();
 }

@@ -3,12 +3,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "../dialogs/settings.h"
-#include "../game/cube.h"
-#include "../intro/intro.h"
-#include "../platform/graph.h"
-#include "../platform/speaker.h"
-#include "display.h"
+#include "dialogs/settings.h"
+#include "game/cube.h"
+#include "intro/intro.h"
+#include "platform/graph.h"
+#include "platform/speaker.h"
+#include "display/display.h"
+#include "display/palette.h"
 
 using namespace graph;
 
@@ -16,36 +17,28 @@ int16_t ToneFrequency = 750, ToneStep = 5;
 
 int Rnd(double v) { return v >= 0 ? int(std::floor(v + 0.5)) : -int(std::floor(-v + 0.5)); }
 
-// Stone (x, y) occupies (20x - 12, 14y - 6)-(20x + 5, 14y + 6).
 void DrawStoneCovered(int x, int y) {
-  SetFillStyle(SolidFill, 2);
-  Bar(20 * x - 11, 14 * y - 5, 20 * x + 4, 14 * y + 5);
-  SetColor(4);
-  Line(20 * x - 12, 14 * y - 6, 20 * x + 5, 14 * y - 6);
-  Line(20 * x - 12, 14 * y - 6, 20 * x - 12, 14 * y + 6);
-  SetColor(3);
-  Line(20 * x - 11, 14 * y + 6, 20 * x + 5, 14 * y + 6);
-  Line(20 * x + 5, 14 * y - 5, 20 * x + 5, 14 * y + 6);
+  const ScreenRect b = layout::StoneBox(x, y);
+  FillArea(layout::StoneFace(x, y), StoneFace);
+  SetColor(StoneLight);
+  Line(b.x1, b.y1, b.x2, b.y1);
+  Line(b.x1, b.y1, b.x1, b.y2);
+  SetColor(StoneShadow);
+  Line(b.x1 + 1, b.y2, b.x2, b.y2);
+  Line(b.x2, b.y1 + 1, b.x2, b.y2);
 }
 
 void DrawStoneNumber(int x, int y, int n) {
   char text[8];
   std::snprintf(text, sizeof text, "%2d", n);
-  SetColor(n < 6 ? 114 + n : 120);
-  SetFillStyle(SolidFill, 98);
-  Bar(20 * x - 12, 14 * y - 6, 20 * x + 5, 14 * y + 6);
-  OutTextXY(20 * x - 9, 14 * y - 7, text);
+  SetColor(n < 6 ? StoneNumberBase + n : StoneNumberHigh);
+  FillArea(layout::StoneBox(x, y), NumberedStoneFace);
+  OutTextXY(layout::StoneTextX(x), layout::StoneTextY(y), text);
 }
 
-void DrawStoneEmpty(int x, int y) {
-  SetFillStyle(SolidFill, 254);
-  Bar(20 * x - 12, 14 * y - 6, 20 * x + 5, 14 * y + 6);
-}
+void DrawStoneEmpty(int x, int y) { FillArea(layout::StoneBox(x, y), EmptyStone); }
 
-void DrawStoneBackground(int x, int y) {
-  SetFillStyle(SolidFill, 255);
-  Bar(20 * x - 12, 14 * y - 6, 20 * x + 5, 14 * y + 6);
-}
+void DrawStoneBackground(int x, int y) { FillArea(layout::StoneBox(x, y), Background); }
 
 void DrawStoneGrid() {
   for (int y = 1; y <= DimY; y++)
@@ -62,7 +55,7 @@ void DrawLayer(bool withSound) {
       uint8_t v = Cube[CubeIndex(x, y, z)];
       if (v < UncoveredOffset) {
         DrawStoneCovered(x, y);
-        if (Marks[MarkIndex(x, y, z)] != 0) PutImage(20 * x - 9, 14 * y - 4, MineImage, CopyPut);
+        if (Marks[MarkIndex(x, y, z)] != 0) PutImage(layout::StoneImageX(x), layout::StoneImageY(y), MineImage, CopyPut);
       } else if (v == UncoveredOffset) {
         DrawStoneEmpty(x, y);
       } else if (v <= 55) {
@@ -80,11 +73,11 @@ void DrawLayer(bool withSound) {
 void DrawLayerIndicator() {
   int L = CurrentLayer;
   double h = 70.0 / DimZ;
-  SetFillStyle(SolidFill, 123);
+  SetFillStyle(SolidFill, LayerShadow);
   Bar(216, 63, 234, 133);
-  SetFillStyle(SolidFill, 122);
+  SetFillStyle(SolidFill, LayerLight);
   Bar(216, 63 + Rnd((L - 1) * h), 234, 63 + Rnd(L * h));
-  SetColor(123);
+  SetColor(LayerShadow);
   char text[8];
   std::snprintf(text, sizeof text, "%2d", L);
   SetUserCharSize(100, 90, 100, 110);

@@ -1,10 +1,11 @@
 // Turning the cube to another view axis, and starting a new game.
 #include <cstring>
 
-#include "../game/cube.h"
-#include "../game/playloop.h"
-#include "../platform/graph.h"
-#include "display.h"
+#include "game/cube.h"
+#include "game/playloop.h"
+#include "platform/graph.h"
+#include "display/display.h"
+#include "display/palette.h"
 
 using namespace graph;
 
@@ -46,7 +47,7 @@ static void OldStone(int from, int to, int x, int y, int z, int X, int Y, int Z,
 
 void ChangeViewAxis(int newAxis) {
   int X = DimX, Y = DimY, Z = DimZ;
-  DrawSelectionFrame(ViewAxis, 255, 255);
+  DrawSelectionFrame(ViewAxis, Background, Background);
   std::memcpy(CubeScratch, Cube, sizeof Cube);
   std::memcpy(Cube, EmptyCube, sizeof Cube);
   std::memcpy(MarksScratch, Marks, sizeof Marks);
@@ -71,7 +72,7 @@ void ChangeViewAxis(int newAxis) {
   DimZ = uint8_t(nz);
   if (CurrentLayer > DimZ) CurrentLayer = DimZ;
   ViewAxis = uint8_t(newAxis);
-  DrawSelectionFrame(ViewAxis, 103, 104);
+  DrawSelectionFrame(ViewAxis, SelectionOuter, SelectionInner);
   DrawLayerIndicator();
   DrawLayer(false);
 }
@@ -80,10 +81,10 @@ void NewGame() {
   HideSandStream();
   RefillHourglass();
   if (ViewAxis == 2) {
-    DrawSelectionFrame(2, 255, 255);
+    DrawSelectionFrame(2, Background, Background);
     std::swap(DimY, DimZ);
   } else if (ViewAxis == 3) {
-    DrawSelectionFrame(3, 255, 255);
+    DrawSelectionFrame(3, Background, Background);
     std::swap(DimX, DimZ);
   }
   for (int i = 1; i <= 280; i++) GrainDone[i] = false;
@@ -94,7 +95,7 @@ void NewGame() {
   ElapsedSeconds = 0;
   PlaceMines();
   DrawLayer(false);
-  DrawSelectionFrame(1, 103, 104);
+  DrawSelectionFrame(1, SelectionOuter, SelectionInner);
   DrawLayerIndicator();
   MarkCount = 0;
   ElapsedSeconds = 0;

@@ -1,3 +1,3 @@
-#include "frame.h"
+#include "frame/frame.h"
 
 int main() { return TiefgrabMain(); }

@@ -1,12 +1,12 @@
-#include "services.h"
+#include "frame/services.h"
 
 #include <cstring>
 
-#include "../intro/intro.h"
-#include "../platform/console.h"
-#include "../platform/graph.h"
-#include "../platform/machine.h"
-#include "../platform/mouse.h"
+#include "intro/intro.h"
+#include "platform/console.h"
+#include "platform/graph.h"
+#include "platform/machine.h"
+#include "platform/mouse.h"
 
 int16_t MouseX, MouseY, MouseButtons;
 int16_t LastMouseX, LastMouseY, LastMouseButtons;

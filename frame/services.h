@@ -3,6 +3,15 @@
 #pragma once
 #include <cstdint>
 
+// Key codes the loops compare with: a plain key is its character and
+// NoSecondKey, an extended key ExtendedKey and its scan code.
+constexpr uint8_t ReturnKey = 13;
+constexpr uint8_t EscapeKey = 27;
+constexpr uint8_t NoSecondKey = '.';
+constexpr uint8_t NoKey = '.';  // the first byte of LastKey while no key counts
+constexpr uint8_t ExtendedKey = 0;
+constexpr uint8_t ScanF1 = 59, ScanUp = 72, ScanLeft = 75, ScanRight = 77, ScanDown = 80;
+
 struct KeyPair {
   uint8_t first, second;
   bool operator==(const KeyPair&) const = default;

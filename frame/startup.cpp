@@ -4,24 +4,26 @@
 #include <cstring>
 #include <string>
 
-#include "../dialogs/dialogs.h"
-#include "../dialogs/settings.h"
-#include "../display/display.h"
-#include "../game/cube.h"
-#include "../game/playloop.h"
-#include "../intro/intro.h"
-#include "../music/melody.h"
-#include "../platform/console.h"
-#include "../platform/cp437.h"
-#include "../platform/dosfiles.h"
-#include "../platform/graph.h"
-#include "../platform/machine.h"
-#include "../platform/speaker.h"
-#include "../platform/timing.h"
-#include "../scores/scores.h"
-#include "frame.h"
-#include "services.h"
-#include "state_dump.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/settings.h"
+#include "display/display.h"
+#include "display/layout.h"
+#include "display/palette.h"
+#include "game/cube.h"
+#include "game/playloop.h"
+#include "intro/intro.h"
+#include "music/melody.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/dosfiles.h"
+#include "platform/graph.h"
+#include "platform/machine.h"
+#include "platform/speaker.h"
+#include "platform/timing.h"
+#include "scores/scores.h"
+#include "frame/frame.h"
+#include "frame/services.h"
+#include "frame/state_dump.h"
 
 using namespace graph;
 
@@ -86,15 +88,16 @@ void ExitEffect() {
 static void LostGameSequence() {
   HideSandStream();
   MineHitFlash();
-  auto* panel = static_cast<uint8_t*>(machine::GetMem(ImageSize(215, 165, 308, 190)));
-  GetImage(215, 165, 308, 190, panel);
-  SetColor(99);
+  const ScreenRect& b = layout::CrossedButtons;
+  auto* panel = static_cast<uint8_t*>(machine::GetMem(ImageSize(b.x1, b.y1, b.x2, b.y2)));
+  GetImage(b.x1, b.y1, b.x2, b.y2, panel);
+  SetColor(ButtonCross);
   SetLineStyle(SolidLn, 1, ThickWidth);
-  Line(215, 166, 308, 189);
-  Line(215, 189, 308, 166);
+  Line(b.x1, b.y1 + 1, b.x2, b.y2 - 1);
+  Line(b.x1, b.y2 - 1, b.x2, b.y1 + 1);
   SetLineStyle(SolidLn, 1, NormWidth);
   ShowBoardReview();
-  PutImage(215, 165, panel, CopyPut);
+  PutImage(b.x1, b.y1, panel, CopyPut);
   machine::FreeMem(panel);
 }
 
@@ -133,16 +136,16 @@ static void WonOrTimeoutSequence() {
 static void GameCycle() {
   do {
     PlayGame();
-    if (LastKey.first != 27) {
+    if (LastKey.first != EscapeKey) {
       if (MineHit) LostGameSequence();
       if ((!MineHit && GameWon) || TimedOut) WonOrTimeoutSequence();
-      if (LastKey.first != 27) NewGame();
+      if (LastKey.first != EscapeKey) NewGame();
     }
-    if (LastKey.first == 27) {
+    if (LastKey.first == EscapeKey) {
       DrawCursor(MouseX, MouseY);
-      LastKey.first = QuitConfirmation() ? 27 : '.';
+      LastKey.first = QuitConfirmation() ? EscapeKey : NoKey;
     }
-  } while (LastKey.first != 27);
+  } while (LastKey.first != EscapeKey);
 }
 
 static bool SettingsLoaded = false, StartupDone = false;

@@ -1,15 +1,15 @@
-#include "state_dump.h"
+#include "frame/state_dump.h"
 
 #include <cstdio>
 
-#include "../dialogs/settings.h"
-#include "../display/display.h"
-#include "../game/cube.h"
-#include "../game/playloop.h"
-#include "../music/melody.h"
-#include "../platform/cp437.h"
-#include "../platform/graph.h"
-#include "../scores/scores.h"
+#include "dialogs/settings.h"
+#include "display/display.h"
+#include "game/cube.h"
+#include "game/playloop.h"
+#include "music/melody.h"
+#include "platform/cp437.h"
+#include "platform/graph.h"
+#include "scores/scores.h"
 
 static void Key(std::string& o, const char* name) {
   if (o.size() > 1) o += ",\n";

@@ -1,6 +1,6 @@
-#include "cube.h"
+#include "game/cube.h"
 
-#include "../platform/machine.h"
+#include "platform/machine.h"
 
 uint8_t Cube[1728];
 uint8_t Marks[1000];
@@ -11,11 +11,12 @@ uint8_t DimX = 10, DimY = 10, DimZ = 10;
 int16_t MinePercent = 1;
 uint8_t CurrentLayer = 1, ViewAxis = 1;
 
-// In 16-bit signed arithmetic, the quotient truncated.
-int16_t MineTarget() {
-  int16_t product = int16_t(MinePercent * DimX * DimY * DimZ);
+int16_t MineTargetFor(int x, int y, int z, int percent) {
+  int16_t product = int16_t(percent * x * y * z);
   return int16_t(product / 100);
 }
+
+int16_t MineTarget() { return MineTargetFor(DimX, DimY, DimZ, MinePercent); }
 
 void PlaceMines() {
   int placed = 0;

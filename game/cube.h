@@ -20,7 +20,10 @@ extern uint8_t CurrentLayer, ViewAxis;
 inline int CubeIndex(int x, int y, int z) { return x + 12 * y + 144 * z; }
 inline int MarkIndex(int x, int y, int z) { return (x - 1) + 10 * (y - 1) + 100 * (z - 1); }
 
-int16_t MineTarget();
+// The number of mines of a cube, in 16-bit signed arithmetic with the
+// quotient truncated, as the game has always counted it.
+int16_t MineTargetFor(int x, int y, int z, int percent);
+int16_t MineTarget();  // for the current dimensions and percentage
 void PlaceMines();
 bool AllMarksOnMines();
 bool NoCoveredSafeStone();

@@ -2,41 +2,22 @@
 // reads the clock, plays the melody, runs the hourglass, enforces the time
 // limit, refreshes the counters, reads the layer keys and reacts to a
 // change of the mouse buttons.
-#include "playloop.h"
+#include "game/playloop.h"
 
-#include "../dialogs/dialogs.h"
-#include "../dialogs/settings.h"
-#include "../display/display.h"
-#include "../frame/services.h"
-#include "../intro/intro.h"
-#include "../music/melody.h"
-#include "../platform/console.h"
-#include "../platform/graph.h"
-#include "cube.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/settings.h"
+#include "display/display.h"
+#include "display/layout.h"
+#include "frame/services.h"
+#include "intro/intro.h"
+#include "music/melody.h"
+#include "platform/console.h"
+#include "platform/graph.h"
+#include "game/cube.h"
 
 bool ClockRunning = false;
 int32_t StartSeconds = 0, ElapsedSeconds = 0;
 bool MineHit = false, GameWon = false, AllMarked = false, TimedOut = false;
-
-struct PressArea {
-  int16_t x1, x2, y1, y2;
-};
-// clang-format off
-static const PressArea ArrowUp     = { 216, 234,  52,  61 };
-static const PressArea ArrowDown   = { 216, 234, 134, 143 };
-static const PressArea AxisButton[4] = {
-  {},
-  {   9,  73, 155, 190 },
-  {  77, 141, 155, 190 },
-  { 145, 210, 155, 190 },
-};
-static const PressArea NewButton     = { 215, 308, 151, 162 };
-static const PressArea OptionsButton = { 215, 308, 165, 176 };
-static const PressArea HelpButton    = { 215, 308, 179, 190 };
-// clang-format on
-
-static bool InX(const PressArea& a, int x) { return x >= a.x1 && x <= a.x2; }
-static bool InY(const PressArea& a, int y) { return y >= a.y1 && y <= a.y2; }
 
 // The stone under the mouse; the gaps between stones hit nothing (0).
 static int StoneColumn() {
@@ -59,7 +40,7 @@ static bool LeftPress() {
   if (u >= 1 && u <= DimX && v >= 1 && v <= DimY && Marks[MarkIndex(u, v, CurrentLayer)] == 0) {
     if (!ClockRunning) {
       timing::GetTime(TimeOfDay);
-      StartSeconds = TimeOfDay.Hour * 3600 + TimeOfDay.Minute * 60 + TimeOfDay.Second;
+      StartSeconds = timing::SecondsOfDay(TimeOfDay);
       ClockRunning = true;
       // This pass measured the time against the old start; a game won in
       // this very pass must not count the seconds since midnight.
@@ -73,32 +54,32 @@ static bool LeftPress() {
     UncoverStone(u, v);
     DrawCursor(MouseX, MouseY);
   }
-  if (MouseX >= 216 && MouseX <= 234) {
+  if (layout::ArrowUp.HasX(MouseX)) {
     EraseCursor();
-    if (InY(ArrowUp, MouseY) && CurrentLayer > 1) LayerHigher();
-    if (InY(ArrowDown, MouseY) && CurrentLayer < DimZ) LayerDeeper();
+    if (layout::ArrowUp.HasY(MouseY) && CurrentLayer > 1) LayerHigher();
+    if (layout::ArrowDown.HasY(MouseY) && CurrentLayer < DimZ) LayerDeeper();
     DrawCursor(MouseX, MouseY);
   }
-  if (MouseY >= 155 && MouseY <= 190)
+  if (layout::AxisButton[1].HasY(MouseY))
     for (int k = 1; k <= 3; k++)
-      if (InX(AxisButton[k], MouseX) && k != ViewAxis) {
+      if (layout::AxisButton[k].HasX(MouseX) && k != ViewAxis) {
         EraseCursor();
         ChangeViewAxis(k);
         DrawCursor(MouseX, MouseY);
         break;
       }
-  if (MouseX >= 215 && MouseX <= 308) {
+  if (layout::NewButton.HasX(MouseX)) {
     EraseCursor();
-    if (InY(NewButton, MouseY)) {
+    if (layout::NewButton.HasY(MouseY)) {
       MineHit = false;
       GameWon = false;
       return true;
     }
-    if (InY(OptionsButton, MouseY)) {
+    if (layout::OptionsButton.HasY(MouseY)) {
       DrawCursor(MouseX, MouseY);
       OptionsDialog();
     }
-    if (InY(HelpButton, MouseY)) {
+    if (layout::HelpButton.HasY(MouseY)) {
       DrawCursor(MouseX, MouseY);
       HelpPages();
     }
@@ -127,7 +108,7 @@ static void RightPress() {
         MineHit = false;
       }
       DrawStoneCovered(u, v);
-      graph::PutImage(20 * u - 9, 14 * v - 4, MineImage, graph::CopyPut);
+      graph::PutImage(layout::StoneImageX(u), layout::StoneImageY(v), MineImage, graph::CopyPut);
     }
   }
   DrawCursor(MouseX, MouseY);
@@ -142,7 +123,7 @@ void PlayGame() {
   LastMouseY = MouseY;
   LastMouseButtons = MouseButtons;
   DrawCursor(MouseX, MouseY);
-  LastKey.first = '.';
+  LastKey.first = NoKey;
   FlushKeys();
   do {
     MouseRead();
@@ -152,10 +133,8 @@ void PlayGame() {
       LastMouseX = MouseX;
       LastMouseY = MouseY;
     }
-    timing::GetTime(TimeOfDay);
-    int32_t now = TimeOfDay.Hour * 3600 + TimeOfDay.Minute * 60 + TimeOfDay.Second;
-    ElapsedSeconds = StartSeconds > now ? now + 86400 - StartSeconds : now - StartSeconds;
-    if (MelodyOn) MelodyTick();
+    ReadClockAndTickMelody();
+    ElapsedSeconds = timing::SecondsSince(StartSeconds, timing::SecondsOfDay(TimeOfDay));
     if (ClockRunning) {
       if (TimeOfDay.Hundredths / 99 == 0) HourglassTick();
       if (ElapsedSeconds >= 300 * MinePercent) {
@@ -188,7 +167,7 @@ void PlayGame() {
     LastMouseY = MouseY;
     LastMouseButtons = MouseButtons;
     if (AllMarked) GameWon = NoCoveredSafeStone();
-  } while (LastKey.first != 27 && (MineHit || !GameWon));
+  } while (LastKey.first != EscapeKey && (MineHit || !GameWon));
   DrawCursor(MouseX, MouseY);
   FlushKeys();
 }

@@ -1,7 +1,8 @@
 // Uncovering a stone; an empty one floods its region through the cube.
-#include "../display/display.h"
-#include "../platform/graph.h"
-#include "cube.h"
+#include "display/display.h"
+#include "display/palette.h"
+#include "platform/graph.h"
+#include "game/cube.h"
 
 
 // The flood works on rows of the cube as bit masks (bit x of row (y, z)):
@@ -58,8 +59,7 @@ void FloodUncover(uint8_t z0, uint8_t y0, uint8_t x0) {
 void UncoverStone(int x, int y) {
   uint8_t& v = Cube[CubeIndex(x, y, CurrentLayer)];
   if (v == 0) {
-    graph::SetFillStyle(graph::SolidFill, 255);
-    graph::Bar(20 * x - 12, 14 * y - 6, 20 * x + 5, 14 * y + 6);
+    FillArea(layout::StoneBox(x, y), Background);
     v = UncoveredOffset;
     FloodUncover(CurrentLayer, uint8_t(y), uint8_t(x));
     DrawLayer(false);

@@ -4,14 +4,15 @@
 #include <cstdio>
 #include <sys/stat.h>
 
-#include "../frame/services.h"
-#include "../platform/console.h"
-#include "../platform/cp437.h"
-#include "../platform/dosfiles.h"
-#include "../platform/graph.h"
-#include "../platform/machine.h"
-#include "../platform/timing.h"
-#include "intro.h"
+#include "display/palette.h"
+#include "frame/services.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/dosfiles.h"
+#include "platform/graph.h"
+#include "platform/machine.h"
+#include "platform/timing.h"
+#include "intro/intro.h"
 
 using namespace graph;
 
@@ -27,17 +28,17 @@ void AbortIntro() {
 
 void DrawIntroFrame() {
   int mx = GetMaxX(), my = GetMaxY();
-  SetFillStyle(SolidFill, 96);
+  SetFillStyle(SolidFill, PanelFace);
   Bar(1, 1, mx - 1, 5);
   Bar(1, 1, 5, my - 1);
   Bar(mx - 1, 1, mx - 5, my - 1);
   Bar(1, my - 1, mx - 1, my - 5);
-  SetColor(98);
+  SetColor(PanelLight);
   Line(0, 0, mx, 0);
   Line(0, 0, 0, my);
   Line(6, my - 6, mx - 6, my - 6);
   Line(mx - 6, 6, mx - 6, my - 6);
-  SetColor(97);
+  SetColor(PanelShadow);
   Line(mx, 1, mx, my);
   Line(1, my, mx, my);
   Line(6, 6, mx - 7, 6);
@@ -73,7 +74,7 @@ static void LoadPicture() {
   if (std::fclose(f) != 0) dosfiles::RunError(dosfiles::FileNotOpen, "Schließen", PictureFile);
 }
 
-static void RevealPalette() {
+void RevealPalette() {
   for (int i = 1; i <= 40; i++) SetRGBPalette(i, 20, 0, i + 19);
   SetRGBPalette(41, 60, 60, 30);
   for (int i = 42; i <= 81; i++) SetRGBPalette(i, 20, i - 41, 20);
@@ -84,27 +85,26 @@ static void RevealPalette() {
 static int32_t Seconds() {
   timing::DosTime t;
   timing::GetTime(t);
-  return t.Hour * 3600 + t.Minute * 60 + t.Second;
+  return timing::SecondsOfDay(t);
 }
 
 void WaitKeyOrClick(uint8_t n) {
   int32_t start = Seconds();
   for (;;) {
-    int32_t now = Seconds();
-    if (now < start) now += 86400;
+    int32_t waited = timing::SecondsSince(start, Seconds());
     MouseRead();
     if (console::KeyPressed()) break;
-    if (now > start + n) break;
+    if (waited > n) break;
     if (MouseButtons == 1) break;
   }
   if (console::KeyPressed()) LastKey.first = console::ReadKey();
 }
 
 void ShowIntro() {
-  SetRGBPalette(255, 15, 0, 15);
-  SetRGBPalette(96, 40, 40, 40);
-  SetRGBPalette(97, 30, 30, 30);
-  SetRGBPalette(98, 50, 50, 50);
+  SetRGBPalette(Background, 15, 0, 15);
+  SetRGBPalette(PanelFace, 40, 40, 40);
+  SetRGBPalette(PanelShadow, 30, 30, 30);
+  SetRGBPalette(PanelLight, 50, 50, 50);
   DrawIntroFrame();
   for (int i = 0; i <= 95; i++) SetRGBPalette(i, 15, 0, 15);
   for (int i = 99; i <= 120; i++) SetRGBPalette(i, 15, 0, 15);
@@ -114,7 +114,7 @@ void ShowIntro() {
   FlushKeys();
   WaitKeyOrClick(10);
   int mx = GetMaxX(), my = GetMaxY();
-  SetColor(255);
+  SetColor(Background);
   for (int i = 7; i <= mx - 7; i++) {
     Line(7, my - 7, i, 7);
     Line(mx - 7, 7, mx - i, my - 7);

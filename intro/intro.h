@@ -11,6 +11,9 @@ extern uint8_t* CrossedMineImage;
 void BuildSprites();
 void DrawIntroFrame();  // the raised frame, seven pixels wide
 void ShowIntro();
+// The colours that make the picture visible: the violet and green ramps,
+// their light entries and the greys (1..92).
+void RevealPalette();
 void WaitKeyOrClick(uint8_t seconds);
 [[noreturn]] void AbortIntro();
 // The picture file: a regular file opened for reading, or null; its

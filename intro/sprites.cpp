@@ -1,8 +1,9 @@
 // The cursor cross, the mine and the crossed-out mine, drawn once in
 // invisible colours and captured with GetImage.
-#include "../platform/graph.h"
-#include "../platform/machine.h"
-#include "intro.h"
+#include "display/palette.h"
+#include "platform/graph.h"
+#include "platform/machine.h"
+#include "intro/intro.h"
 
 using namespace graph;
 
@@ -42,7 +43,7 @@ static void DrawMineFigure(int left, int top) {
       int end = c;
       while (end + 1 < 13 && row[end + 1] == k) end++;
       if (k != '.') {
-        SetColor(k == 'W' ? 111 : 112);
+        SetColor(k == 'W' ? ImageLight : ImageDark);
         if (end == c)
           PutPixel(left + c, top + r, GetColor());
         else
@@ -54,25 +55,25 @@ static void DrawMineFigure(int left, int top) {
 }
 
 void BuildSprites() {
-  SetColor(111);
+  SetColor(ImageLight);
   Line(10, 15, 20, 15);
   Line(15, 12, 15, 18);
   CursorImage = Capture(CursorImage, 10, 12, 20, 18);
-  SetFillStyle(SolidFill, 2);
+  SetFillStyle(SolidFill, StoneFace);
   Bar(10, 10, 40, 30);
   DrawMineFigure(12, 11);
-  PutPixel(13, 10, 111);
-  PutPixel(23, 10, 111);
+  PutPixel(13, 10, ImageLight);
+  PutPixel(23, 10, ImageLight);
   MineImage = Capture(MineImage, 12, 11, 24, 19);
-  SetFillStyle(SolidFill, 2);
+  SetFillStyle(SolidFill, StoneFace);
   Bar(12, 11, 14, 19);
   Bar(24, 11, 22, 19);
-  PutPixel(15, 17, 2);
-  PutPixel(21, 17, 2);
-  SetColor(106);
+  PutPixel(15, 17, StoneFace);
+  PutPixel(21, 17, StoneFace);
+  SetColor(MineCross);
   Line(12, 11, 24, 19);
   Line(12, 19, 24, 11);
   CrossedMineImage = Capture(CrossedMineImage, 12, 11, 24, 19);
-  SetFillStyle(SolidFill, 255);
+  SetFillStyle(SolidFill, Background);
   Bar(10, 10, 40, 30);
 }

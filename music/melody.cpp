@@ -1,8 +1,8 @@
-#include "melody.h"
+#include "music/melody.h"
 
 #include <cmath>
 
-#include "../platform/speaker.h"
+#include "platform/speaker.h"
 
 timing::DosTime TimeOfDay;
 bool MelodyOn = true;
@@ -88,6 +88,11 @@ void MelodyTick() {
     }
     LastStepTime = now;
   }
+}
+
+void ReadClockAndTickMelody() {
+  timing::GetTime(TimeOfDay);
+  if (MelodyOn) MelodyTick();
 }
 
 void MelodyRestart() {

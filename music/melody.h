@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../platform/timing.h"
+#include "platform/timing.h"
 
 extern timing::DosTime TimeOfDay;
 extern bool MelodyOn;
@@ -18,5 +18,8 @@ extern int32_t LastStepTime;
 
 void MelodyInit();
 void MelodyTick();
+// The tail of every waiting loop's pass: GetTime into TimeOfDay, then the
+// melody's tick while it is on.
+void ReadClockAndTickMelody();
 void MelodyRestart();
 void MelodyStop();

@@ -1,15 +1,15 @@
 // The DOS console on the 80 x 25 text screen. Lines ended by Writeln also
 // go to standard output as UTF-8, so a terminal shows them; text placed
 // with GotoXY stays on the text screen.
-#include "console.h"
+#include "platform/console.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "backend.h"
-#include "core.h"
-#include "cp437.h"
-#include "machine.h"
+#include "platform/backend.h"
+#include "platform/core.h"
+#include "platform/cp437.h"
+#include "platform/machine.h"
 
 namespace console {
 

@@ -15,13 +15,13 @@
 #include <cstring>
 #include <string>
 
-#include "backend.h"
-#include "dosfiles.h"
-#include "core.h"
-#include "machine.h"
-#include "mouse.h"
-#include "speaker.h"
-#include "timing.h"
+#include "platform/backend.h"
+#include "platform/dosfiles.h"
+#include "platform/core.h"
+#include "platform/machine.h"
+#include "platform/mouse.h"
+#include "platform/speaker.h"
+#include "platform/timing.h"
 
 namespace core {
 

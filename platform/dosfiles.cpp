@@ -1,4 +1,4 @@
-#include "dosfiles.h"
+#include "platform/dosfiles.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "console.h"
-#include "machine.h"
+#include "platform/console.h"
+#include "platform/machine.h"
 
 namespace dosfiles {
 

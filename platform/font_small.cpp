@@ -2,7 +2,7 @@
 // Grid: x from 0; y 4 is the cap line, 6 the x-height, 10 the base line,
 // 11 the descender line. Each point is two base-36 digits (x, y); blanks
 // separate the polylines; a single point is a dot.
-#include "strokefont.h"
+#include "platform/strokefont.h"
 
 namespace strokefont {
 

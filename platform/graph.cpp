@@ -5,18 +5,19 @@
 // outlines in the line colour; images hold width, height and pixels and an
 // XOR put twice restores the screen; a palette change recolours every
 // pixel of that index at once. Drawing costs time like on a 1990s PC.
-#include "graph.h"
+#include "platform/graph.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "backend.h"
-#include "console.h"
-#include "core.h"
-#include "machine.h"
-#include "strokefont.h"
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/core.h"
+#include "platform/machine.h"
+#include "platform/render.h"
+#include "platform/strokefont.h"
 
 namespace graph {
 
@@ -42,10 +43,6 @@ static constexpr DrawingCosts Cost = {
 // clang-format on
 
 void DefaultPaletteEntry(int index, uint8_t rgb[3]) {
-  static const uint8_t Ega[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-                                     {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-                                     {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-                                     {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
   static const uint8_t Grey[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
   // Nine hue wheels of 24: three intensities, each in three saturations;
   // each row gives the five levels from low to high.
@@ -55,7 +52,7 @@ void DefaultPaletteEntry(int index, uint8_t rgb[3]) {
                                        {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},
                                        {11, 12, 13, 15, 16}};
   if (index < 16) {
-    std::memcpy(rgb, Ega[index], 3);
+    std::memcpy(rgb, render::StandardColours[index], 3);
     return;
   }
   if (index < 32) {

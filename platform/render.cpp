@@ -1,6 +1,6 @@
-#include "render.h"
+#include "platform/render.h"
 
-#include "core.h"
+#include "platform/core.h"
 
 namespace render {
 
@@ -18,7 +18,7 @@ const uint8_t Dac6To8[64] = {
   Expand(56), Expand(57), Expand(58), Expand(59), Expand(60), Expand(61), Expand(62), Expand(63),
 };
 
-const uint8_t TextColours[16][3] = {
+const uint8_t StandardColours[16][3] = {
   {  0,  0,  0 }, {  0,  0, 42 }, {  0, 42,  0 }, {  0, 42, 42 },
   { 42,  0,  0 }, { 42,  0, 42 }, { 42, 21,  0 }, { 42, 42, 42 },
   { 21, 21, 21 }, { 21, 21, 63 }, { 21, 63, 21 }, { 21, 63, 63 },
@@ -26,20 +26,24 @@ const uint8_t TextColours[16][3] = {
 };
 // clang-format on
 
-static inline uint32_t Argb(const uint8_t* rgb6) {
+uint32_t Argb(const uint8_t* rgb6) {
   return 0xFF000000u | uint32_t(Dac6To8[rgb6[0] & 63]) << 16 | uint32_t(Dac6To8[rgb6[1] & 63]) << 8 |
          Dac6To8[rgb6[2] & 63];
 }
 
+void PaletteLookup(const uint8_t* palette768, uint32_t lut[256]) {
+  for (int i = 0; i < 256; i++) lut[i] = Argb(&palette768[3 * i]);
+}
+
 void RenderGraphics(uint32_t* out) {
   uint32_t lut[256];
-  for (int i = 0; i < 256; i++) lut[i] = Argb(&core::Palette[3 * i]);
+  PaletteLookup(core::Palette, lut);
   for (int i = 0; i < 64000; i++) out[i] = lut[core::Vram[i]];
 }
 
 void RenderText(uint32_t* out, bool blinkOn) {
   uint32_t colours[16];
-  for (int i = 0; i < 16; i++) colours[i] = Argb(TextColours[i]);
+  for (int i = 0; i < 16; i++) colours[i] = Argb(StandardColours[i]);
   for (int row = 0; row < 25; row++)
     for (int col = 0; col < 80; col++) {
       uint8_t ch = core::TextCells[2 * (row * 80 + col)];
@@ -80,6 +84,48 @@ void ScaleNearest(const uint32_t* src, int sw, int sh, uint32_t* dst, int dw, in
   for (int y = 0; y < dh; y++) {
     const uint32_t* row = src + (int64_t(y) * sh / dh) * sw;
     for (int x = 0; x < dw; x++) dst[y * dw + x] = row[int64_t(x) * sw / dw];
+  }
+}
+
+}  // namespace render
+
+namespace render {
+
+void ChangedSpans(const uint8_t* vram, const int16_t* dirtyFrom, const int16_t* dirtyTo,
+                  const bool* palettePending, bool all, SpanCache& cache, int16_t* from, int16_t* to) {
+  uint64_t pending[4] = {0, 0, 0, 0};
+  bool anyColour = false;
+  for (int i = 0; i < 256; i++)
+    if (palettePending[i]) {
+      pending[i >> 6] |= uint64_t(1) << (i & 63);
+      anyColour = true;
+    }
+  for (int y = 0; y < 200; y++) {
+    from[y] = all ? 0 : dirtyFrom[y];
+    to[y] = all ? 319 : dirtyTo[y];
+    if (all || from[y] <= to[y]) cache.rowKnown[y] = false;
+    if (!anyColour || all) continue;
+    const uint8_t* row = vram + y * 320;
+    uint64_t* m = cache.rowColours[y];
+    if (!cache.rowKnown[y]) {
+      m[0] = m[1] = m[2] = m[3] = 0;
+      for (int x = 0; x < 320; x++) {
+        uint8_t c = row[x];
+        uint64_t bit = uint64_t(1) << (c & 63);
+        if (!(m[c >> 6] & bit)) {
+          m[c >> 6] |= bit;
+          cache.colourFrom[y][c] = int16_t(x);
+        }
+        cache.colourTo[y][c] = int16_t(x);
+      }
+      cache.rowKnown[y] = true;
+    }
+    for (int k = 0; k < 4; k++)
+      for (uint64_t hit = m[k] & pending[k]; hit; hit &= hit - 1) {
+        int c = 64 * k + __builtin_ctzll(hit);
+        if (cache.colourFrom[y][c] < from[y]) from[y] = cache.colourFrom[y][c];
+        if (cache.colourTo[y][c] > to[y]) to[y] = cache.colourTo[y][c];
+      }
   }
 }
 

@@ -1,13 +1,13 @@
 // The text-mode highscore and timeout screen with the name entry.
 #include <string>
 
-#include "../display/display.h"
-#include "../frame/services.h"
-#include "../game/cube.h"
-#include "../game/playloop.h"
-#include "../platform/console.h"
-#include "../platform/cp437.h"
-#include "scores.h"
+#include "display/display.h"
+#include "frame/services.h"
+#include "game/cube.h"
+#include "game/playloop.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "scores/scores.h"
 
 using namespace console;
 
@@ -120,5 +120,5 @@ void ShowHighscores() {
     if (MouseButtons != LastMouseButtons && MouseButtons == 1) break;
   }
   FlushKeys();
-  LastKey.first = '.';
+  LastKey.first = NoKey;
 }

@@ -1,14 +1,15 @@
 // The board review after a lost game: every mine and every wrong mark of
 // the cube, browsed layer by layer until " Neu" is clicked.
-#include "../dialogs/settings.h"
-#include "../display/display.h"
-#include "../frame/services.h"
-#include "../game/cube.h"
-#include "../intro/intro.h"
-#include "../music/melody.h"
-#include "../platform/console.h"
-#include "../platform/graph.h"
-#include "scores.h"
+#include "dialogs/settings.h"
+#include "display/display.h"
+#include "display/layout.h"
+#include "frame/services.h"
+#include "game/cube.h"
+#include "intro/intro.h"
+#include "music/melody.h"
+#include "platform/console.h"
+#include "platform/graph.h"
+#include "scores/scores.h"
 
 uint8_t ReviewCells[1000];
 
@@ -20,8 +21,8 @@ void DrawReviewLayer() {
       if (v < UncoveredOffset) {
         DrawStoneCovered(x, y);
         uint8_t r = ReviewCells[MarkIndex(x, y, z)];
-        if (r == 1) graph::PutImage(20 * x - 9, 14 * y - 4, CrossedMineImage, graph::CopyPut);
-        if (r >= 2) graph::PutImage(20 * x - 9, 14 * y - 4, MineImage, graph::CopyPut);
+        if (r == 1) graph::PutImage(layout::StoneImageX(x), layout::StoneImageY(y), CrossedMineImage, graph::CopyPut);
+        if (r >= 2) graph::PutImage(layout::StoneImageX(x), layout::StoneImageY(y), MineImage, graph::CopyPut);
       } else if (v == UncoveredOffset) {
         DrawStoneEmpty(x, y);
       } else if (v <= 55) {
@@ -29,8 +30,6 @@ void DrawReviewLayer() {
       }
     }
 }
-
-static bool Between(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 void ShowBoardReview() {
   for (int z = 1; z <= DimZ; z++)
@@ -43,29 +42,28 @@ void ShowBoardReview() {
   DrawReviewLayer();
   DrawCursor(LastMouseX, LastMouseY);
   for (;;) {
-    LastKey = console::KeyPressed() ? ReadKeyPair() : KeyPair{'.', '.'};
+    LastKey = console::KeyPressed() ? ReadKeyPair() : KeyPair{NoKey, NoSecondKey};
     MouseRead();
     if (!(MouseX == LastMouseX && MouseY == LastMouseY && MouseButtons == LastMouseButtons &&
-          LastKey.first == '.')) {
+          LastKey.first == NoKey)) {
       DrawCursor(LastMouseX, LastMouseY);
-      bool onArrows = MouseButtons == 1 && Between(MouseX, 216, 234);
-      if (((onArrows && Between(MouseY, 52, 61)) || LastKey == KeyHigher) && CurrentLayer > 1) {
+      bool left = MouseButtons == 1;
+      if (((left && layout::ArrowUp.Has(MouseX, MouseY)) || LastKey == KeyHigher) && CurrentLayer > 1) {
         CurrentLayer--;
         DrawLayerIndicator();
         DrawReviewLayer();
       }
-      if (((onArrows && Between(MouseY, 134, 143)) || LastKey == KeyDeeper) && CurrentLayer < DimZ) {
+      if (((left && layout::ArrowDown.Has(MouseX, MouseY)) || LastKey == KeyDeeper) && CurrentLayer < DimZ) {
         CurrentLayer++;
         DrawLayerIndicator();
         DrawReviewLayer();
       }
-      if (MouseButtons == 1 && Between(MouseX, 215, 308) && Between(MouseY, 151, 162)) return;
+      if (left && layout::NewButton.Has(MouseX, MouseY)) return;
       DrawCursor(MouseX, MouseY);
       LastMouseX = MouseX;
       LastMouseY = MouseY;
       LastMouseButtons = MouseButtons;
     }
-    timing::GetTime(TimeOfDay);
-    if (MelodyOn) MelodyTick();
+    ReadClockAndTickMelody();
   }
 }

@@ -7,10 +7,10 @@
 #include <random>
 #include <set>
 
-#include "../game/cube.h"
-#include "../platform/machine.h"
-#include "../platform/timing.h"
-#include "game_support.h"
+#include "game/cube.h"
+#include "platform/machine.h"
+#include "platform/timing.h"
+#include "tests/game_support.h"
 
 using gamesupport::Field;
 

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "play_support.h"
+#include "tests/play_support.h"
 
 using namespace playsupport;
 using support::RunIn;

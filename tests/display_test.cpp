@@ -4,17 +4,17 @@
 
 #include <cstring>
 
-#include "../dialogs/settings.h"
-#include "../display/display.h"
-#include "../game/cube.h"
-#include "../game/playloop.h"
-#include "../intro/intro.h"
-#include "../music/melody.h"
-#include "../platform/headless/headless.h"
-#include "../platform/machine.h"
-#include "../platform/timing.h"
-#include "../scores/scores.h"
-#include "game_support.h"
+#include "dialogs/settings.h"
+#include "display/display.h"
+#include "game/cube.h"
+#include "game/playloop.h"
+#include "intro/intro.h"
+#include "music/melody.h"
+#include "platform/headless/headless.h"
+#include "platform/machine.h"
+#include "platform/timing.h"
+#include "scores/scores.h"
+#include "tests/game_support.h"
 
 using support::Pixel;
 using namespace graph;

@@ -2,8 +2,8 @@
 // timeout screen with its name entry and the file KWB.Hai.
 #include <gtest/gtest.h>
 
-#include "../scores/scores.h"
-#include "play_support.h"
+#include "scores/scores.h"
+#include "tests/play_support.h"
 
 using namespace playsupport;
 using support::RunIn;

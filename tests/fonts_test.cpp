@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "../platform/cp437.h"
-#include "../platform/graph.h"
-#include "../platform/strokefont.h"
-#include "support.h"
+#include "platform/cp437.h"
+#include "platform/graph.h"
+#include "platform/strokefont.h"
+#include "tests/support.h"
 
 using namespace graph;
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "../game/cube.h"
-#include "../intro/intro.h"
-#include "support.h"
+#include "game/cube.h"
+#include "intro/intro.h"
+#include "tests/support.h"
 
 namespace gamesupport {
 

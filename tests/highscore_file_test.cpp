@@ -2,8 +2,8 @@
 // and files the game never wrote.
 #include <gtest/gtest.h>
 
-#include "../scores/scores.h"
-#include "../platform/dosfiles.h"
+#include "scores/scores.h"
+#include "platform/dosfiles.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "support.h"
+#include "tests/support.h"
 
 using support::RunIn;
 using support::RunScript;

@@ -2,9 +2,9 @@
 // the flow from one melody into the next.
 #include <gtest/gtest.h>
 
-#include "../music/melody.h"
-#include "../platform/headless/headless.h"
-#include "../platform/speaker.h"
+#include "music/melody.h"
+#include "platform/headless/headless.h"
+#include "platform/speaker.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // input, and keys as the BIOS key buffer delivers them.
 #include <gtest/gtest.h>
 
-#include "../frame/services.h"
-#include "../platform/console.h"
-#include "../platform/core.h"
+#include "frame/services.h"
+#include "platform/console.h"
+#include "platform/core.h"
 
 using namespace console;
 

@@ -5,9 +5,9 @@
 #include <set>
 #include <vector>
 
-#include "../platform/graph.h"
-#include "../platform/render.h"
-#include "support.h"
+#include "platform/graph.h"
+#include "platform/render.h"
+#include "tests/support.h"
 
 using namespace graph;
 using support::Pixel;

@@ -5,7 +5,7 @@
 #include <complex>
 #include <vector>
 
-#include "../platform/synth.h"
+#include "platform/synth.h"
 
 namespace {
 

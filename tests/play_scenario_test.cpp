@@ -2,7 +2,7 @@
 // winning, losing, the buttons, the layer keys and the time limit.
 #include <gtest/gtest.h>
 
-#include "play_support.h"
+#include "tests/play_support.h"
 
 using namespace playsupport;
 using support::RunIn;

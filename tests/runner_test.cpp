@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "../platform/headless/script.h"
-#include "support.h"
+#include "platform/headless/script.h"
+#include "tests/support.h"
 
 using support::RunScript;
 using support::ToGame;

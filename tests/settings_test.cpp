@@ -2,9 +2,9 @@
 // game never wrote.
 #include <gtest/gtest.h>
 
-#include "../dialogs/settings.h"
-#include "../game/cube.h"
-#include "support.h"
+#include "dialogs/settings.h"
+#include "game/cube.h"
+#include "tests/support.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "../platform/backend.h"
-#include "../platform/speaker.h"
-#include "../platform/timing.h"
+#include "platform/backend.h"
+#include "platform/speaker.h"
+#include "platform/timing.h"
 
 static int failures = 0;
 static void Check(bool ok, const char* what, double value) {

@@ -8,12 +8,12 @@
 
 #include <filesystem>
 
-#include "../frame/services.h"
-#include "../intro/intro.h"
-#include "../platform/core.h"
-#include "../platform/headless/headless.h"
-#include "../platform/timing.h"
-#include "support.h"
+#include "frame/services.h"
+#include "intro/intro.h"
+#include "platform/core.h"
+#include "platform/headless/headless.h"
+#include "platform/timing.h"
+#include "tests/support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "support.h"
+#include "tests/support.h"
 
 using support::RunScript;
 using support::TextDump;
@@ -134,6 +134,7 @@ TEST(ShutDown, ClosingTheWindowAnywhereWritesBothFiles) {
 }
 
 TEST(StartUp, WithoutADisplayTheTextStepsRunInTheTerminal) {
+  if (std::string(TIEFGRAB_WINDOWED).empty()) GTEST_SKIP() << "the window program is not built";
   auto dir = support::Folder("no-display");
   std::string cmd = "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 '" +
                     TIEFGRAB_WINDOWED + "' </dev/null >out.txt 2>err.txt";

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/graph.h"
+#include "platform/graph.h"
 
 namespace support {
 

@@ -4,12 +4,12 @@
 
 #include <random>
 
-#include "../display/display.h"
-#include "../game/cube.h"
-#include "../game/playloop.h"
-#include "../music/melody.h"
-#include "../dialogs/settings.h"
-#include "game_support.h"
+#include "display/display.h"
+#include "game/cube.h"
+#include "game/playloop.h"
+#include "music/melody.h"
+#include "dialogs/settings.h"
+#include "tests/game_support.h"
 
 namespace {
 

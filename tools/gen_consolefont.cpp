@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-#include "../platform/cp437.h"
+#include "platform/cp437.h"
 
 struct PsfFont {
   unsigned width = 8, height = 16, count = 0, bytesPerGlyph = 16;

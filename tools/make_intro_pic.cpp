@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "../intro/intro.h"
-#include "../platform/cp437.h"
-#include "../platform/graph.h"
-#include "../platform/headless/headless.h"
-#include "../platform/render.h"
+#include "intro/intro.h"
+#include "platform/cp437.h"
+#include "platform/graph.h"
+#include "platform/headless/headless.h"
+#include "platform/render.h"
 
 using namespace graph;
 
@@ -104,11 +104,7 @@ int main(int argc, char** argv) {
   if (std::fclose(f) != 0 || !ok) return 1;
   if (argc == 3) {
     // The icon: the cube of the picture in the colours the intro reveals.
-    for (int i = 1; i <= 40; i++) SetRGBPalette(i, 20, 0, i + 19);
-    SetRGBPalette(41, 60, 60, 30);
-    for (int i = 42; i <= 81; i++) SetRGBPalette(i, 20, i - 41, 20);
-    SetRGBPalette(82, 60, 60, 30);
-    for (int k = 1; k <= 10; k++) SetRGBPalette(82 + k, 20 - k, 20 - k, 20 - k);
+    RevealPalette();
     std::vector<uint32_t> argb(64000);
     render::RenderGraphics(argb.data());
     const int x0 = 210, y0 = 38, size = 96;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "../backend.h"
-#include "../core.h"
-#include "../render.h"
-#include "headless.h"
+#include "platform/backend.h"
+#include "platform/core.h"
+#include "platform/render.h"
+#include "platform/headless/headless.h"
 
 namespace headless {
 
@@ -32,7 +32,7 @@ void SetExitHook(void (*hook)(int)) { exitHook = hook; }
 std::vector<uint8_t> ScreenPicture(int& width, int& height) {
   std::vector<uint32_t> native;
   int w, h;
-  bool blinkOn = (vnow / 266667) % 2 == 0;
+  bool blinkOn = render::BlinkOnAt(vnow);
   render::RenderNative(native, w, h, blinkOn);
   width = 960;
   height = 720;

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "../core.h"
-#include "../cp437.h"
-#include "../machine.h"
-#include "headless.h"
-#include "script.h"
+#include "platform/core.h"
+#include "platform/cp437.h"
+#include "platform/machine.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/script.h"
 
 int TiefgrabMain();
 

@@ -1,11 +1,11 @@
-#include "script.h"
+#include "platform/headless/script.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <map>
 #include <sstream>
 
-#include "../cp437.h"
+#include "platform/cp437.h"
 
 namespace script {
 

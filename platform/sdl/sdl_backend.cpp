@@ -2,12 +2,10 @@
 // 4:3 area, letterboxed, Alt+Enter for fullscreen, the system pointer
 // hidden, keys as the BIOS key buffer delivers them, and the speaker as a
 // band-limited square wave. Without a display the console runs in the
-// terminal (stdout, keys from stdin).
+// terminal (platform/sdl/terminal.cpp).
 #include <SDL.h>
 #include <poll.h>
 #include <sys/time.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -16,12 +14,14 @@
 #include <ctime>
 #include <vector>
 
-#include "../backend.h"
-#include "../core.h"
-#include "../cp437.h"
-#include "../render.h"
-#include "../synth.h"
-#include "x11_fd.h"
+#include "platform/backend.h"
+#include "platform/core.h"
+#include "platform/cp437.h"
+#include "platform/render.h"
+#include "platform/synth.h"
+#include "platform/sdl/stats.h"
+#include "platform/sdl/terminal.h"
+#include "platform/sdl/x11_fd.h"
 
 namespace {
 
@@ -42,23 +42,8 @@ uint64_t LastTake = 0;  // when they were last taken through the library
 // to the display may leave events in Xlib's queue, so they ask for a look.
 int DisplayFd = -1;
 bool LookNeeded = true;
-bool TerminalRaw = false;
-termios SavedTermios;
-bool StdinEnded = false;
 std::vector<uint32_t> Pixels;
-
-// Measurements for the benchmark, written at the end when the environment
-// names a file (TIEFGRAB_STATS): frames presented, the first frame, and the
-// delay from a pointer move to the frame that shows it. The first frame is
-// also timed from the launch when the environment gives its monotonic time
-// (TIEFGRAB_LAUNCHED_NS), so loading the program counts too.
-struct Stats {
-  const char* file = nullptr;
-  uint64_t launchedNs = 0, firstFrameSinceLaunch = 0;
-  uint64_t frames = 0, firstFrame = 0, moves = 0, moveDelaySum = 0, moveDelayMax = 0, presentSum = 0;
-  uint64_t pendingMove = 0;  // time of the oldest move not yet shown
-  uint64_t readsAtMove = 0;
-} Stat;
+render::SpanCache Spans;
 
 void OnSigterm(int) { core::CloseRequested = true; }
 
@@ -157,10 +142,7 @@ bool HandleEvent(const SDL_Event& e) {
     }
     case SDL_MOUSEMOTION:
       PointerFromWindow(e.motion.x, e.motion.y);
-      if (Stat.file && !Stat.pendingMove) {
-        Stat.pendingMove = Now();
-        Stat.readsAtMove = core::MouseReads;
-      }
+      stats::PointerMoved(Now());
       return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -175,7 +157,7 @@ bool HandleEvent(const SDL_Event& e) {
   }
 }
 
-bool BlinkOn() { return (Now() / 266667) % 2 == 0; }
+bool BlinkOn() { return render::BlinkOnAt(Now()); }
 
 // A change of the blink phase shows anew only the rows that blink: those
 // with a blinking cell, and the cursor's while it is shown.
@@ -191,63 +173,20 @@ void CheckBlink() {
   }
 }
 
-// Terminal: keys from stdin, a line end as Enter. Once the input has
-// ended, an Enter arrives every 50 ms, so that a waiting start-up goes on.
-uint64_t LastEndKey = 0;
-
-bool ReadStdin(int timeoutMs) {
-  if (StdinEnded) {
-    if (core::Keys.empty() && Now() >= LastEndKey + 50000) {
-      LastEndKey = Now();
-      core::PushKey(13);
-      return true;
-    }
-    if (timeoutMs > 0) SDL_Delay(Uint32(timeoutMs));
-    return false;
-  }
-  pollfd p = {0, POLLIN, 0};
-  if (poll(&p, 1, timeoutMs) <= 0) return false;
-  unsigned char buf[64];
-  ssize_t n = read(0, buf, sizeof buf);
-  if (n <= 0) {
-    StdinEnded = true;
-    LastEndKey = Now();
-    core::PushKey(13);
-    return true;
-  }
-  for (ssize_t i = 0; i < n; i++) core::PushKey(buf[i] == '\n' ? 13 : buf[i]);
-  return true;
-}
-
-// Without a window the text steps run in the terminal, keys from stdin.
-void PlayInTerminal() {
-  std::fprintf(stderr, "tiefgrab: no window (%s), the game runs in the terminal\n", SDL_GetError());
-  core::TerminalOnly = true;
-  core::MouseDriverPresent = false;
-  if (isatty(0) && tcgetattr(0, &SavedTermios) == 0) {
-    termios raw = SavedTermios;
-    raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    TerminalRaw = tcsetattr(0, TCSANOW, &raw) == 0;
-  }
-}
-
 }  // namespace
 
 namespace backend {
 
 void Start() {
   StartCounter = SDL_GetPerformanceCounter();
-  Stat.file = std::getenv("TIEFGRAB_STATS");
-  if (const char* l = std::getenv("TIEFGRAB_LAUNCHED_NS")) Stat.launchedNs = std::strtoull(l, nullptr, 10);
+  stats::Start();
   CounterToMicros = 1e6 / double(SDL_GetPerformanceFrequency());
   std::signal(SIGTERM, OnSigterm);
   // The window surface as a plain X11 or Wayland buffer, not through a GPU renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    PlayInTerminal();
+    terminal::Enter(SDL_GetError());
     return;
   }
   int scale = 3;
@@ -259,7 +198,7 @@ void Start() {
   if (Window) Surface = SDL_GetWindowSurface(Window);
   if (!Window || !Surface) {
     Window = nullptr;
-    PlayInTerminal();
+    terminal::Enter(SDL_GetError());
     return;
   }
   DisplayFd = X11ConnectionFd(Window);
@@ -329,7 +268,7 @@ static bool TakeDue() {
 
 void Pump() {
   if (!Window) {
-    ReadStdin(0);
+    terminal::ReadKeys(0);
     return;
   }
   // A pass asks several times (clock, mouse, keys); a look once a
@@ -353,12 +292,12 @@ bool SleepUntil(uint64_t until, bool wakeOnInput) {
     uint64_t left = until - now;
     if (!core::GraphicsMode) {
       // Wake for the next change of the blink phase.
-      uint64_t flip = (now / 266667 + 1) * 266667 - now;
+      uint64_t flip = (now / render::BlinkPeriodMicros + 1) * render::BlinkPeriodMicros - now;
       if (flip < left) left = flip + 1;
     }
     bool input = false;
     if (!Window) {
-      input = ReadStdin(int(left / 1000));
+      input = terminal::ReadKeys(int(left / 1000));
     } else if (DisplayFd >= 0) {
       if (TakeDue()) {
         input = TakeEvents();
@@ -431,54 +370,10 @@ void PresentFrame() {
   if (SDL_MUSTLOCK(Surface)) SDL_LockSurface(Surface);
   if (FullRedraw) SDL_FillRect(Surface, nullptr, SDL_MapRGB(Surface->format, 0, 0, 0));
   if (core::GraphicsMode) {
-    // The columns that changed, and those holding a colour that changed.
-    // The colours each row holds are kept between frames and found anew
-    // only for rows drawn into, so a colour cycle (the hourglass stream)
-    // looks only at the rows holding the cycled colours.
     static int16_t from[200], to[200];
-    static uint64_t rowColours[200][4];
-    static int16_t colourFrom[200][256], colourTo[200][256];  // where a colour of the row lies
-    static bool rowKnown[200];
-    uint64_t pending[4] = {0, 0, 0, 0};
-    bool anyColour = false;
-    for (int i = 0; i < 256; i++)
-      if (core::PalettePending[i]) {
-        pending[i >> 6] |= uint64_t(1) << (i & 63);
-        anyColour = true;
-      }
-    for (int y = 0; y < 200; y++) {
-      from[y] = FullRedraw ? 0 : core::DirtyFrom[y];
-      to[y] = FullRedraw ? 319 : core::DirtyTo[y];
-      if (FullRedraw || from[y] <= to[y]) rowKnown[y] = false;
-      if (!anyColour || FullRedraw) continue;
-      const uint8_t* row = core::Vram + y * 320;
-      uint64_t* m = rowColours[y];
-      if (!rowKnown[y]) {
-        m[0] = m[1] = m[2] = m[3] = 0;
-        for (int x = 0; x < 320; x++) {
-          uint8_t c = row[x];
-          uint64_t bit = uint64_t(1) << (c & 63);
-          if (!(m[c >> 6] & bit)) {
-            m[c >> 6] |= bit;
-            colourFrom[y][c] = int16_t(x);
-          }
-          colourTo[y][c] = int16_t(x);
-        }
-        rowKnown[y] = true;
-      }
-      for (int k = 0; k < 4; k++)
-        for (uint64_t hit = m[k] & pending[k]; hit; hit &= hit - 1) {
-          int c = 64 * k + __builtin_ctzll(hit);
-          if (colourFrom[y][c] < from[y]) from[y] = colourFrom[y][c];
-          if (colourTo[y][c] > to[y]) to[y] = colourTo[y][c];
-        }
-    }
+    render::ChangedSpans(core::Vram, core::DirtyFrom, core::DirtyTo, core::PalettePending, FullRedraw, Spans, from, to);
     uint32_t lut[256];
-    for (int i = 0; i < 256; i++) {
-      const uint8_t* c = &core::Palette[3 * i];
-      lut[i] = 0xFF000000u | uint32_t(render::Dac6To8[c[0] & 63]) << 16 |
-               uint32_t(render::Dac6To8[c[1] & 63]) << 8 | render::Dac6To8[c[2] & 63];
-    }
+    render::PaletteLookup(core::Palette, lut);
     ScaleSpans(lut, core::Vram, nullptr, 320, 200, from, to, rects);
   } else {
     Pixels.resize(size_t(render::TextPixelWidth * render::TextPixelHeight));
@@ -499,29 +394,7 @@ void PresentFrame() {
   LookNeeded = true;
   FullRedraw = false;
   core::FramePresented();
-  if (Stat.file) {
-    uint64_t end = Now();
-    if (!Stat.frames) {
-      Stat.firstFrame = end;
-      timespec ts;
-      clock_gettime(CLOCK_MONOTONIC, &ts);
-      uint64_t ns = uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
-      if (Stat.launchedNs && ns > Stat.launchedNs) Stat.firstFrameSinceLaunch = (ns - Stat.launchedNs) / 1000;
-    }
-    Stat.frames++;
-    Stat.presentSum += end - begin;
-    // A move is shown by the first frame after a mouse read that took it;
-    // moves made while no screen reads the mouse are not counted.
-    if (Stat.pendingMove && core::MouseReads > Stat.readsAtMove) {
-      uint64_t d = end - Stat.pendingMove;
-      if (d < 100000) {
-        Stat.moves++;
-        Stat.moveDelaySum += d;
-        if (d > Stat.moveDelayMax) Stat.moveDelayMax = d;
-      }
-      Stat.pendingMove = 0;
-    }
-  }
+  stats::FramePresented(begin, Now());
 }
 
 void SpeakerChange(uint32_t divisor, unsigned) {
@@ -544,22 +417,9 @@ void ModeChanged() {
   core::MarkScreenDirty();
 }
 
-static void WriteStats() {
-  FILE* f = std::fopen(Stat.file, "w");
-  if (!f) return;
-  std::fprintf(f, "frames %llu\nfirst_frame_us %llu\nmoves %llu\nmove_delay_mean_us %llu\nmove_delay_max_us %llu\n"
-               "present_mean_us %llu\nfirst_frame_since_launch_us %llu\n",
-               (unsigned long long)Stat.frames, (unsigned long long)Stat.firstFrame, (unsigned long long)Stat.moves,
-               (unsigned long long)(Stat.moves ? Stat.moveDelaySum / Stat.moves : 0),
-               (unsigned long long)Stat.moveDelayMax,
-               (unsigned long long)(Stat.frames ? Stat.presentSum / Stat.frames : 0),
-               (unsigned long long)Stat.firstFrameSinceLaunch);
-  std::fclose(f);
-}
-
 void Shutdown(int) {
-  if (Stat.file) WriteStats();
-  if (TerminalRaw) tcsetattr(0, TCSANOW, &SavedTermios);
+  stats::Write();
+  terminal::Restore();
   if (Audio) {
     SDL_Delay(60);  // let the last tick of the goodbye line sound
     SDL_CloseAudioDevice(Audio);

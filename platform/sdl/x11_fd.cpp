@@ -1,4 +1,4 @@
-#include "x11_fd.h"
+#include "platform/sdl/x11_fd.h"
 
 #include <SDL_syswm.h>
 

@@ -2,7 +2,7 @@
 // the game writes back reads the same.
 #include <cstdlib>
 
-#include "../../scores/scores.h"
+#include "scores/scores.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ParseHighscores(std::vector<uint8_t>(data, data + size));

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../../intro/intro.h"
+#include "intro/intro.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static char name[] = "/tmp/fuzz-picture-XXXXXX";

@@ -2,7 +2,7 @@
 // with a line number, never a crash.
 #include <cstdlib>
 
-#include "../../platform/headless/script.h"
+#include "platform/headless/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<script::Command> commands;

@@ -1,8 +1,8 @@
 // KWB.DAT as it may come: whatever its bytes, the settings are sane.
 #include <cstdlib>
 
-#include "../../dialogs/settings.h"
-#include "../../game/cube.h"
+#include "dialogs/settings.h"
+#include "game/cube.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ParseSettings(std::vector<uint8_t>(data, data + size));

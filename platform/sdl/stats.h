@@ -1,0 +1,17 @@
+// Measurements for the benchmark, written at the end when the environment
+// names a file (TIEFGRAB_STATS): frames presented, the first frame, and the
+// delay from a pointer move to the frame that shows it. The first frame is
+// also timed from the launch when the environment gives its monotonic time
+// (TIEFGRAB_LAUNCHED_NS), so loading the program counts too.
+#pragma once
+#include <cstdint>
+
+namespace stats {
+
+void Start();
+bool Enabled();
+void PointerMoved(uint64_t now);
+void FramePresented(uint64_t begin, uint64_t end);
+void Write();
+
+}  // namespace stats

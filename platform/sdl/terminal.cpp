@@ -1,0 +1,70 @@
+#include "platform/sdl/terminal.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "platform/backend.h"
+#include "platform/core.h"
+
+namespace terminal {
+
+static bool active = false;
+static bool raw = false;
+static termios saved;
+static bool inputEnded = false;
+static uint64_t lastEndKey = 0;
+
+void Enter(const char* why) {
+  std::fprintf(stderr, "tiefgrab: no window (%s), the game runs in the terminal\n", why);
+  active = true;
+  core::TerminalOnly = true;
+  core::MouseDriverPresent = false;
+  if (isatty(0) && tcgetattr(0, &saved) == 0) {
+    termios t = saved;
+    t.c_lflag &= ~tcflag_t(ICANON | ECHO);
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    raw = tcsetattr(0, TCSANOW, &t) == 0;
+  }
+}
+
+bool Active() { return active; }
+
+bool ReadKeys(int timeoutMs) {
+  uint64_t now = backend::NowMicros();
+  if (inputEnded) {
+    if (core::Keys.empty() && now >= lastEndKey + 50000) {
+      lastEndKey = now;
+      core::PushKey(13);
+      return true;
+    }
+    if (timeoutMs > 0) {
+      timespec ts = {timeoutMs / 1000, long(timeoutMs % 1000) * 1000000};
+      nanosleep(&ts, nullptr);
+    }
+    return false;
+  }
+  pollfd p = {0, POLLIN, 0};
+  if (poll(&p, 1, timeoutMs) <= 0) return false;
+  unsigned char buf[64];
+  ssize_t n = read(0, buf, sizeof buf);
+  if (n <= 0) {
+    inputEnded = true;
+    lastEndKey = backend::NowMicros();
+    core::PushKey(13);
+    return true;
+  }
+  for (ssize_t i = 0; i < n; i++) core::PushKey(buf[i] == '\n' ? 13 : buf[i]);
+  return true;
+}
+
+void Restore() {
+  if (raw) tcsetattr(0, TCSANOW, &saved);
+  raw = false;
+}
+
+}  // namespace terminal
