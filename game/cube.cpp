@@ -33,6 +33,10 @@ void PlaceMines() {
       placed++;
     }
   }
+  CountMineNeighbours();
+}
+
+void CountMineNeighbours() {
   for (int z = 1; z <= DimZ; z++)
     for (int y = 1; y <= DimY; y++)
       for (int x = 1; x <= DimX; x++) {

@@ -25,6 +25,9 @@ inline int MarkIndex(int x, int y, int z) { return (x - 1) + 10 * (y - 1) + 100 
 int16_t MineTargetFor(int x, int y, int z, int percent);
 int16_t MineTarget();  // for the current dimensions and percentage
 void PlaceMines();
+// The last step of PlaceMines: every stone of the play range that is not a
+// mine gets the number of mines among its neighbours.
+void CountMineNeighbours();
 bool AllMarksOnMines();
 bool NoCoveredSafeStone();
 

@@ -2,6 +2,7 @@
 // uncovering with the three-dimensional flood.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <random>
@@ -22,7 +23,18 @@ int CountMines() {
   return n;
 }
 
+// The counts worked out the other way round: every mine adds one to each
+// stone of the play range around it.
 void ExpectCountsRight() {
+  int expected[12][12][12] = {};
+  for (int z = 1; z <= DimZ; z++)
+    for (int y = 1; y <= DimY; y++)
+      for (int x = 1; x <= DimX; x++) {
+        if (Cube[CubeIndex(x, y, z)] != MineCell) continue;
+        for (int k = std::max(1, z - 1); k <= std::min<int>(DimZ, z + 1); k++)
+          for (int j = std::max(1, y - 1); j <= std::min<int>(DimY, y + 1); j++)
+            for (int i = std::max(1, x - 1); i <= std::min<int>(DimX, x + 1); i++) expected[k][j][i]++;
+      }
   for (int z = 0; z <= 11; z++)
     for (int y = 0; y <= 11; y++)
       for (int x = 0; x <= 11; x++) {
@@ -33,11 +45,7 @@ void ExpectCountsRight() {
           continue;
         }
         if (c == MineCell) continue;
-        int n = 0;
-        for (int dz = -1; dz <= 1; dz++)
-          for (int dy = -1; dy <= 1; dy++)
-            for (int dx = -1; dx <= 1; dx++) n += Cube[CubeIndex(x + dx, y + dy, z + dz)] == MineCell;
-        ASSERT_EQ(c, n) << x << "," << y << "," << z;
+        ASSERT_EQ(c, expected[z][y][x]) << x << "," << y << "," << z;
       }
 }
 
@@ -81,12 +89,28 @@ TEST(PlaceMines, EveryStoneIsAMineAboutEquallyOften) {
 }
 
 TEST(CubeModel, CornerStonesCountOnlyNeighboursInsideTheCube) {
+  // Field() counts with the game's own step; the figures here are by hand.
   Field(3, 3, 3, {{2, 2, 2}, {1, 1, 2}});
   EXPECT_EQ(Cube[CubeIndex(1, 1, 1)], 2);
   EXPECT_EQ(Cube[CubeIndex(3, 3, 3)], 1);
-  Field(10, 10, 10, {{10, 10, 10}});
+  EXPECT_EQ(Cube[CubeIndex(3, 1, 1)], 1);  // (1, 1, 2) is two columns away
+  EXPECT_EQ(Cube[CubeIndex(2, 1, 3)], 2);
+  // A mine at the far corner of the largest cube; the stones beyond the
+  // play range keep 0, so the count of (10, 10, 9) sees no cell past 10.
+  Field(10, 10, 10, {{10, 10, 10}, {1, 1, 1}});
   EXPECT_EQ(Cube[CubeIndex(9, 9, 9)], 1);
-  EXPECT_EQ(Cube[CubeIndex(11, 11, 11)], 0);
+  EXPECT_EQ(Cube[CubeIndex(10, 10, 9)], 1);
+  EXPECT_EQ(Cube[CubeIndex(2, 2, 2)], 1);
+  EXPECT_EQ(Cube[CubeIndex(5, 5, 5)], 0);
+  for (int i : {CubeIndex(11, 11, 11), CubeIndex(0, 0, 0), CubeIndex(11, 10, 10), CubeIndex(10, 10, 11)})
+    EXPECT_EQ(Cube[i], 0) << i;
+  // A smaller play range inside the array: the stones just outside it
+  // stay 0 even next to a mine.
+  Field(4, 3, 2, {{4, 3, 2}});
+  EXPECT_EQ(Cube[CubeIndex(3, 2, 1)], 1);
+  EXPECT_EQ(Cube[CubeIndex(5, 3, 2)], 0);
+  EXPECT_EQ(Cube[CubeIndex(4, 4, 2)], 0);
+  EXPECT_EQ(Cube[CubeIndex(4, 3, 3)], 0);
 }
 
 TEST(CubeModel, WinTests) {
@@ -107,11 +131,18 @@ TEST(CubeModel, MineTargetIn16BitArithmetic) {
   DimX = DimY = DimZ = 10;
   MinePercent = 8;
   EXPECT_EQ(MineTarget(), 80);
-  DimX = 1;
-  DimY = 1;
-  DimZ = 199;  // only the settings file could bring this; the product still fits
-  MinePercent = 1;
-  EXPECT_EQ(MineTarget(), 1);
+  struct Case {
+    int x, y, z, percent, mines;
+  };
+  const Case cases[] = {
+      {10, 10, 10, 1, 10}, {5, 5, 1, 8, 2}, {7, 3, 9, 5, 9}, {3, 3, 3, 1, 0},
+      {10, 10, 10, 32, 320},   // 32,000 still fits
+      {10, 10, 10, 33, -325},  // 33,000 wraps to -32,536; the quotient is truncated towards 0
+      {20, 20, 20, 5, -255},   // 40,000 wraps to -25,536
+      {10, 10, 10, 66, 4},     // 66,000 wraps past the sign to 464
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MineTargetFor(c.x, c.y, c.z, c.percent), c.mines) << c.x << "x" << c.y << "x" << c.z << " " << c.percent;
 }
 
 // An independent breadth-first reference: the region of empty unmarked

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "tests/golden.h"
 #include "tests/play_support.h"
 
 using namespace playsupport;
@@ -29,6 +30,16 @@ std::vector<std::pair<long, long>> SoundLog(const support::Run& r, const std::st
   long ms, hz;
   while (in >> ms >> hz) log.push_back({ms, hz});
   return log;
+}
+
+// The whole dialog as it opens, and after a state, a value and a key
+// have been changed, pixel for pixel against its committed pictures.
+TEST(Options, TheDrawing) {
+  auto r = RunScript("options-drawing", ToGame + OpenOptions + "vram a.bin\npalette p.bin\n" + PlusPercent +
+                                            "click 175 137\nwait 0.3\nclick 124 103\nwait 0.2\nkey f10\nwait 0.5\n"
+                                            "move 100 140\nwait 0.3\nvram b.bin\n");
+  golden::Expect("options", r.File("a.bin"), r.File("p.bin"), layout::Dialog);
+  golden::Expect("options-changed", r.File("b.bin"), r.File("p.bin"), layout::Dialog);
 }
 
 TEST(Options, MinusForXWorksDownToTwoMines) {

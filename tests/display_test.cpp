@@ -2,7 +2,9 @@
 // indicator and its tone glide, the counters and the points, the hourglass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "dialogs/settings.h"
 #include "display/display.h"
@@ -150,20 +152,36 @@ TEST_F(Screen, GamePaletteSetsItsEntriesAndNoOthers) {
   struct E {
     int i, r, g, b;
   };
-  const E expected[] = {{2, 40, 40, 40},   {3, 30, 30, 30},   {4, 50, 50, 50},   {93, 20, 0, 30},
-                        {96, 40, 40, 40},  {99, 63, 0, 0},    {100, 45, 40, 40}, {103, 0, 35, 0},
-                        {107, 60, 60, 0},  {109, 0, 0, 40},   {111, 60, 60, 60}, {112, 0, 0, 0},
-                        {118, 63, 44, 0},  {119, 63, 28, 28}, {121, 30, 30, 50}, {123, 20, 20, 40},
-                        {130, 23, 13, 0},  {134, 27, 17, 0},  {135, 30, 30, 30}, {138, 38, 28, 0},
-                        {139, 15, 0, 15},  {141, 15, 0, 15},  {142, 10, 40, 10}, {150, 20, 63, 20},
-                        {254, 20, 0, 20},  {255, 15, 0, 15}};
+  // The whole table, as the game's description gives it.
+  // clang-format off
+  const E expected[] = {
+      {  2, 40, 40, 40}, {  3, 30, 30, 30}, {  4, 50, 50, 50}, { 93, 20,  0, 30},
+      { 94, 30,  0, 40}, { 95, 40,  0, 50}, { 96, 40, 40, 40}, { 97, 30, 30, 30},
+      { 98, 50, 50, 50}, { 99, 63,  0,  0}, {100, 45, 40, 40}, {101, 63,  0,  0},
+      {102, 43,  0,  0}, {103,  0, 35,  0}, {104,  0, 25,  0}, {105,  0, 45,  0},
+      {106, 63,  0,  0}, {107, 60, 60,  0}, {108, 50,  0,  0}, {109,  0,  0, 40},
+      {111, 60, 60, 60}, {112,  0,  0,  0}, {115,  0, 40,  0}, {116,  0,  0, 50},
+      {117, 50,  0,  0}, {118, 63, 44,  0}, {119, 63, 28, 28}, {120, 63,  0,  0},
+      {121, 30, 30, 50}, {122, 40, 40, 60}, {123, 20, 20, 40}, {130, 23, 13,  0},
+      {131, 24, 14,  0}, {132, 25, 15,  0}, {133, 26, 16,  0}, {134, 27, 17,  0},
+      {135, 30, 30, 30}, {136, 40, 30,  0}, {137, 39, 29,  0}, {138, 38, 28,  0},
+      {139, 15,  0, 15}, {140, 15,  0, 15}, {141, 15,  0, 15}, {142, 10, 40, 10},
+      {143, 30, 20,  0}, {144, 40, 40, 40}, {145,  0,  0, 40}, {146, 35, 35, 35},
+      {147, 60, 60, 30}, {148, 30, 30, 30}, {149, 63, 20, 20}, {150, 20, 63, 20},
+      {254, 20,  0, 20}, {255, 15,  0, 15},
+  };
+  // clang-format on
+  EXPECT_EQ(std::size(expected), 54u);
   for (const auto& e : expected) {
     EXPECT_EQ(p[3 * e.i], e.r) << e.i;
     EXPECT_EQ(p[3 * e.i + 1], e.g) << e.i;
     EXPECT_EQ(p[3 * e.i + 2], e.b) << e.i;
   }
-  for (int i : {0, 1, 5, 50, 92, 110, 113, 114, 124, 129, 151, 200, 253}) {
+  // Every other entry is left as it was.
+  for (int i = 0; i < 256; i++) {
+    if (std::any_of(std::begin(expected), std::end(expected), [i](const E& e) { return e.i == i; })) continue;
     EXPECT_EQ(p[3 * i], 1) << i;
+    EXPECT_EQ(p[3 * i + 1], 2) << i;
     EXPECT_EQ(p[3 * i + 2], 3) << i;
   }
 }
@@ -371,12 +389,44 @@ TEST_F(Screen, GrainIndexFollowsTheTime) {
 TEST_F(Screen, HourglassTickMovesOnePairOfRows) {
   Background();
   DrawMainScreen();
+  // Grain index, the upper row it empties (y, left, right) and the lower
+  // row it fills, as the game's description tables them: the first and
+  // the last grain of every pair of rows from 168 on.
   struct Case {
-    int elapsed, grain, upperY, upperLeft, upperRight, lowerY, lowerLeft, lowerRight;
+    int grain, upperY, upperLeft, upperRight, lowerY, lowerLeft, lowerRight;
   };
-  const Case cases[] = {{1, 1, 60, 269, 289, 139, 271, 287},     {232, 167, 80, 269, 289, 119, 269, 289},
-                        {233, 168, 81, 270, 288, 118, 269, 289}, {265, 191, 84, 271, 287, 115, 270, 288},
-                        {267, 192, 85, 272, 286, 114, 270, 288}, {300, 216, 94, 278, 280, 105, 276, 282}};
+  // clang-format off
+  const Case cases[] = {
+    // g    upper y  l    r    lower y  l    r
+    {   1,  60, 269, 289,  139, 271, 287 },  // the first grain: upper row 1, lower row 36
+    { 167,  80, 269, 289,  119, 269, 289 },  // the last of the rows eight grains empty
+    { 168,  81, 270, 288,  118, 269, 289 },
+    { 173,  81, 270, 288,  118, 269, 289 },
+    { 174,  82, 270, 288,  117, 269, 289 },
+    { 179,  82, 270, 288,  117, 269, 289 },
+    { 180,  83, 271, 287,  116, 269, 289 },
+    { 185,  83, 271, 287,  116, 269, 289 },
+    { 186,  84, 271, 287,  115, 270, 288 },
+    { 191,  84, 271, 287,  115, 270, 288 },
+    { 192,  85, 272, 286,  114, 270, 288 },
+    { 195,  85, 272, 286,  114, 270, 288 },
+    { 196,  86, 272, 286,  113, 271, 287 },
+    { 199,  86, 272, 286,  113, 271, 287 },
+    { 200,  87, 273, 285,  112, 271, 287 },
+    { 203,  87, 273, 285,  112, 271, 287 },
+    { 204,  88, 274, 284,  111, 272, 286 },
+    { 207,  88, 274, 284,  111, 272, 286 },
+    { 208,  89, 275, 283,  110, 272, 286 },
+    { 209,  89, 275, 283,  110, 272, 286 },
+    { 210,  90, 275, 283,  109, 273, 285 },
+    { 211,  90, 275, 283,  109, 273, 285 },
+    { 212,  91, 276, 282,  108, 274, 284 },
+    { 213,  91, 276, 282,  108, 274, 284 },
+    { 214,  92, 277, 281,  107, 275, 283 },
+    { 215,  93, 278, 280,  106, 275, 283 },
+    { 216,  94, 278, 280,  105, 276, 282 },
+  };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.grain);
     SetColor(136);
@@ -384,7 +434,9 @@ TEST_F(Screen, HourglassTickMovesOnePairOfRows) {
     SetColor(255);
     Line(c.lowerLeft - 1, c.lowerY, c.lowerRight + 1, c.lowerY);
     auto before = Vram();
-    ElapsedSeconds = c.elapsed;
+    ElapsedSeconds = 0;
+    while (GrainFor(ElapsedSeconds, 1) < c.grain) ElapsedSeconds++;
+    ASSERT_EQ(GrainFor(ElapsedSeconds, 1), c.grain);
     HourglassTick();
     EXPECT_EQ(GrainIndex, c.grain);
     auto after = Vram();

@@ -30,17 +30,7 @@ inline void Field(int x, int y, int z, const std::vector<std::array<int, 3>>& mi
   std::memset(EmptyMarks, 0, sizeof EmptyMarks);
   MarkCount = 0;
   for (auto m : mines) Cube[CubeIndex(m[0], m[1], m[2])] = MineCell;
-  for (int k = 1; k <= z; k++)
-    for (int j = 1; j <= y; j++)
-      for (int i = 1; i <= x; i++) {
-        uint8_t& c = Cube[CubeIndex(i, j, k)];
-        if (c == MineCell) continue;
-        int n = 0;
-        for (int dz = -1; dz <= 1; dz++)
-          for (int dy = -1; dy <= 1; dy++)
-            for (int dx = -1; dx <= 1; dx++) n += Cube[CubeIndex(i + dx, j + dy, k + dz)] == MineCell;
-        c = uint8_t(n);
-      }
+  CountMineNeighbours();  // as PlaceMines counts them
 }
 
 }  // namespace gamesupport

@@ -2,6 +2,9 @@
 // the flow from one melody into the next.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "music/melody.h"
 #include "platform/headless/headless.h"
 #include "platform/speaker.h"
@@ -26,15 +29,46 @@ TEST(Melody, NoteTableLandmarks) {
   for (int k = 1; k < 60; k++) EXPECT_GT(NoteFrequency[k], NoteFrequency[k - 1]);
 }
 
-TEST(Melody, TheMelodiesAsStored) {
+// The music ticked every hundredth from the start to its end: melody 1
+// note for note from its notation (pitches from the note table), and the
+// steps of all four melodies in all, with the moment the music ends.
+TEST(Melody, TheFourMelodiesPlayThroughAsNotated) {
   MelodyInit();
-  EXPECT_EQ(Melodies[1].size(), 37u);
-  EXPECT_EQ(Melodies[2].size(), 133u);
-  EXPECT_EQ(Melodies[3], Melodies[2]);
-  EXPECT_EQ(Melodies[4].size(), 143u);
-  EXPECT_EQ(Melodies[1], "4y`b^3[4]3Y4TVR3O4Q3M4HJF3C4ECB3A4z3M");
-  for (int i = 5; i <= 10; i++) EXPECT_TRUE(Melodies[i].empty());
-  EXPECT_EQ(MelodyCount, 4);
+  MelodyOn = true;
+  headless::KeepSpeakerLog(true);
+  struct Step {
+    int tick;
+    unsigned hz;
+  };
+  std::vector<Step> steps;
+  for (int t = 0; t < 360000 && MelodyOn; t++) {
+    At(t / 6000, t / 100 % 60, t % 100);
+    int32_t before = LastStepTime;
+    MelodyTick();
+    if (LastStepTime != before) steps.push_back({t, LastTone()});
+  }
+  // Melody 1: "4y`b^3[4]3Y4TVR3O4Q3M4HJF3C4ECB3A4z3M"; an eighth (4) lasts
+  // 17 hundredths, a quarter (3) 35, each one tick longer as a step is due
+  // only strictly after its length.
+  struct Note {
+    unsigned hz;
+    int length;
+  };
+  const Note melodyOne[] = {{587, 17}, {659, 17}, {523, 17}, {440, 35}, {494, 17}, {392, 35}, {294, 17}, {330, 17},
+                            {262, 17}, {220, 35}, {247, 17}, {196, 35}, {147, 17}, {165, 17}, {131, 17}, {110, 35},
+                            {123, 17}, {110, 17}, {104, 17}, {98, 35},  {0, 17},   {196, 35}};
+  ASSERT_GT(steps.size(), 23u);
+  EXPECT_EQ(steps[0].tick, 141);  // the first step: 140 hundredths after 0 with the start-up divisor 1
+  for (size_t i = 0; i < std::size(melodyOne); i++) {
+    EXPECT_EQ(steps[i].hz, melodyOne[i].hz) << "note " << i + 1;
+    EXPECT_EQ(steps[i + 1].tick - steps[i].tick, melodyOne[i].length + 1) << "note " << i + 1;
+  }
+  // 22 + 88 + 88 + 100 sounding steps, then the step that ends the music.
+  EXPECT_EQ(steps.size(), 298u + 1);
+  EXPECT_EQ(steps.back().tick, 7522);
+  EXPECT_EQ(steps.back().hz, 0u);
+  EXPECT_FALSE(MelodyOn);
+  for (const auto& s : steps) EXPECT_TRUE(s.hz == 0 || (s.hz >= 65 && s.hz <= 1976)) << s.hz;
 }
 
 TEST(Melody, AStepIsDueOnlyStrictlyAfterItsLength) {

@@ -1,6 +1,8 @@
 // Pixel tests of the graphics primitives against worked expectations.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstring>
 #include <set>
 #include <vector>
@@ -171,6 +173,54 @@ TEST(Palette, StartUpPaletteIsTheStandardVgaOne) {
     EXPECT_EQ(rgb[1], c.g) << c.index;
     EXPECT_EQ(rgb[2], c.b) << c.index;
   }
+}
+
+// What a frame must show anew: drawn pixels, and wherever a changed
+// palette entry lies, with the colours of a row learnt once and learnt
+// again only after it was drawn into.
+TEST(Present, ChangedSpansCoverDrawingAndChangedColours) {
+  std::vector<uint8_t> vram(64000, 0);
+  int16_t dirtyFrom[200], dirtyTo[200], from[200], to[200];
+  bool pending[256] = {};
+  auto clean = [&] {
+    for (int y = 0; y < 200; y++) dirtyFrom[y] = 320, dirtyTo[y] = -1;
+    for (bool& p : pending) p = false;
+  };
+  auto spans = std::make_unique<render::SpanCache>();
+  vram[7 * 320 + 3] = vram[7 * 320 + 300] = 42;  // colour 42 at both ends of row 7
+  vram[9 * 320 + 50] = 42;
+  clean();
+  render::ChangedSpans(vram.data(), dirtyFrom, dirtyTo, pending, true, *spans, from, to);
+  for (int y = 0; y < 200; y++) ASSERT_TRUE(from[y] == 0 && to[y] == 319) << y;
+
+  clean();
+  dirtyFrom[5] = 10, dirtyTo[5] = 12;
+  pending[42] = true;
+  render::ChangedSpans(vram.data(), dirtyFrom, dirtyTo, pending, false, *spans, from, to);
+  for (int y = 0; y < 200; y++) {
+    SCOPED_TRACE(y);
+    if (y == 5) EXPECT_TRUE(from[y] == 10 && to[y] == 12);
+    else if (y == 7) EXPECT_TRUE(from[y] == 3 && to[y] == 300);
+    else if (y == 9) EXPECT_TRUE(from[y] == 50 && to[y] == 50);
+    else EXPECT_GT(from[y], to[y]);
+  }
+  // Row 7 drawn into: its right pixel of 42 is gone, so a later change
+  // of 42 shows only the left one (the row is looked at anew).
+  vram[7 * 320 + 300] = 1;
+  clean();
+  dirtyFrom[7] = dirtyTo[7] = 300;
+  render::ChangedSpans(vram.data(), dirtyFrom, dirtyTo, pending, false, *spans, from, to);
+  EXPECT_TRUE(from[7] == 300 && to[7] == 300);
+  clean();
+  pending[42] = true;
+  render::ChangedSpans(vram.data(), dirtyFrom, dirtyTo, pending, false, *spans, from, to);
+  EXPECT_TRUE(from[7] == 3 && to[7] == 3);
+  EXPECT_TRUE(from[9] == 50 && to[9] == 50);
+  // A colour no pixel holds changes nothing.
+  clean();
+  pending[43] = true;
+  render::ChangedSpans(vram.data(), dirtyFrom, dirtyTo, pending, false, *spans, from, to);
+  for (int y = 0; y < 200; y++) ASSERT_GT(from[y], to[y]) << y;
 }
 
 TEST(GraphicsDeath, DrawingWithoutGraphicsEndsWithTheReport) {

@@ -35,12 +35,14 @@ TEST_F(Play, TheClockStartsOnTheFirstLeftClickOnAnUnmarkedStone) {
   EXPECT_GE(started["Cube"][size_t(other.x + 12 * other.y + 144)].get<int>(), 28);
 }
 
-TEST_F(Play, AClickOnAnUncoveredStoneStartsTheClockAndChangesNothingElse) {
+TEST_F(Play, AClickOnAnUncoveredStoneChangesNothingAndKeepsTheStartTime) {
   Stone safe = board.Safe()[0];
-  auto r = Go("play-uncovered", Click(safe) + "wait 0.3\nstate a.json\n" + Click(safe) + "wait 0.3\nstate b.json\n");
+  auto r = Go("play-uncovered", Click(safe) + "wait 1.5\nstate a.json\n" + Click(safe) + "wait 0.3\nstate b.json\n");
   auto a = r.Json("a.json"), b = r.Json("b.json");
   EXPECT_EQ(a["Cube"], b["Cube"]);
   EXPECT_TRUE(b["ClockRunning"].get<bool>());
+  EXPECT_EQ(a["StartSeconds"], b["StartSeconds"]);  // the running clock is not started again
+  EXPECT_GE(b["ElapsedSeconds"].get<int>(), 1);
 }
 
 TEST_F(Play, TheFirstClickMayHitAMine) {
@@ -165,6 +167,7 @@ TEST(PlayKeys, LayerKeysWorkWithTheMouseAnywhereAndFastPairsMatchNeither) {
 }
 
 TEST(PlayTime, TheTimeLimitEndsAOnePercentGameAfterFiveMinutes) {
+  int elapsed[2], n = 0;
   for (const char* clock : {"clock 12:00:00\n", "clock 23:58:00\n"}) {
     SCOPED_TRACE(clock);
     Board b = BoardAtStart("", clock + ToGame);
@@ -173,13 +176,16 @@ TEST(PlayTime, TheTimeLimitEndsAOnePercentGameAfterFiveMinutes) {
                                                                           "state b.json\ntext t.bin\n");
     auto a = r.Json("a.json"), s = r.Json("b.json");
     EXPECT_FALSE(a["TimedOut"].get<bool>());
-    EXPECT_GE(a["ElapsedSeconds"].get<int>(), 289);
-    EXPECT_LE(a["ElapsedSeconds"].get<int>(), 291);
+    elapsed[n++] = a["ElapsedSeconds"].get<int>();
+    EXPECT_GE(elapsed[n - 1], 289);
+    EXPECT_LE(elapsed[n - 1], 291);
     EXPECT_TRUE(s["TimedOut"].get<bool>());
     EXPECT_EQ(s["Mode"], "text");
     support::TextDump t{r.File("t.bin")};
     EXPECT_EQ(t.Text(5, 3, 11), "TIMEOUT !!!");
   }
+  // The same play from the same hundredth: across midnight not a second more or less.
+  EXPECT_EQ(elapsed[0], elapsed[1]);
 }
 
 TEST(PlayNew, TheNewButtonStartsANewGameAtOnce) {

@@ -14,6 +14,7 @@ begin_window_test "$1"
 # The script: at each moment (seconds from the start) one action.
 steps=(
   "11.0 key Return"
+  "13.2 shot intro"
   "14.0 click 160 100"
   "17.0 shot main"
   "17.5 rclick 17 14"
@@ -76,9 +77,14 @@ code=$?
 [ "$code" -eq 0 ] || { echo "the program ended with $code"; exit 1; }
 
 failed=0
+# The intro's picture appears by its palette alone: compared whole.
+echo -n "intro: "
+python3 "$here/compare.py" "$work/window/intro.png" "$work/headless/intro.png" --all \
+  --diff "$work/intro-diff.png" || failed=1
 for shot in main layer2 options help help2 quit; do
   echo -n "$shot: "
-  python3 "$here/compare.py" "$work/window/$shot.png" "$work/headless/$shot.png" || failed=1
+  python3 "$here/compare.py" "$work/window/$shot.png" "$work/headless/$shot.png" \
+    --diff "$work/$shot-diff.png" || failed=1
 done
 printf '10\r\n10\r\n10\r\n1\r\n2.\r\n1.\r\n' | cmp - "$work/window/KWB.DAT" || { echo "KWB.DAT differs"; failed=1; }
 cmp "$work/headless/KWB.Hai" "$work/window/KWB.Hai" || { echo "KWB.Hai differs"; failed=1; }

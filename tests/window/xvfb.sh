@@ -3,13 +3,28 @@
 set -euo pipefail
 
 # The common start of a window test: BUILD_DIR from the arguments, a work
-# folder removed at the end, and a display.
+# folder and a display. A test that fails keeps its work folder (the
+# screenshots, the headless pictures, the game's output) in the build's
+# test-tmp/ and says where.
 begin_window_test() {  # BUILD_DIR
   build=$(readlink -f "$1")
   work=$(mktemp -d)
   chmod 755 "$work"
-  trap 'stop_xvfb; rm -rf "$work"' EXIT
+  trap 'end_window_test $?' EXIT
   start_xvfb
+}
+
+end_window_test() {  # exit code
+  stop_xvfb
+  if [ "$1" -ne 0 ] && [ -d "$work" ]; then
+    local kept
+    kept="$build/test-tmp/$(basename "$0" .sh)-failed"
+    rm -rf "$kept"
+    mkdir -p "$build/test-tmp"
+    cp -r "$work" "$kept" 2>/dev/null || true
+    echo "kept for a look: $kept" >&2
+  fi
+  rm -rf "$work"
 }
 
 # Xvfb picks a free display itself and writes its number once it accepts

@@ -1,0 +1,69 @@
+// Golden pictures: a rectangle of the graphics screen compared with a
+// committed expected file (tests/golden/NAME.txt, a line per row of
+// "colour*count" runs, so a diff shows where a picture changed). On a
+// mismatch the actual picture is written beside the test's folder, as
+// text and as a PNG to look at; TIEFGRAB_UPDATE_GOLDEN=1 writes the
+// expected file anew instead.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display/layout.h"
+#include "platform/headless/headless.h"
+#include "platform/render.h"
+#include "tests/support.h"
+
+namespace golden {
+
+inline std::string Runs(const std::vector<uint8_t>& vram, const ScreenRect& r) {
+  std::ostringstream out;
+  out << "# rows " << r.y1 << ".." << r.y2 << ", columns " << r.x1 << ".." << r.x2 << "\n";
+  for (int y = r.y1; y <= r.y2; y++) {
+    int x = r.x1;
+    bool first = true;
+    while (x <= r.x2) {
+      int c = vram[size_t(y * 320 + x)], n = 0;
+      while (x <= r.x2 && vram[size_t(y * 320 + x)] == c) x++, n++;
+      out << (first ? "" : " ") << c << "*" << n;
+      first = false;
+    }
+    out << "\n";
+  }
+  return out.str();
+}
+
+// The rectangle of a 64,000-byte screen dump (with its 768-byte palette
+// for the picture written on a mismatch).
+inline void Expect(const std::string& name, const std::vector<uint8_t>& vram, const std::vector<uint8_t>& palette,
+                   const ScreenRect& r) {
+  ASSERT_EQ(vram.size(), 64000u);
+  std::string actual = Runs(vram, r);
+  auto file = std::filesystem::path(TIEFGRAB_SOURCE_DIR) / "tests/golden" / (name + ".txt");
+  if (const char* u = std::getenv("TIEFGRAB_UPDATE_GOLDEN"); u && std::string(u) == "1") {
+    support::WriteBytes(file, actual);
+    return;
+  }
+  std::string expected = support::Slurp(file);
+  if (actual == expected) return;
+  auto out = std::filesystem::path(TIEFGRAB_TEST_TMP) / ("golden-" + name);
+  support::WriteBytes(out.string() + ".txt", actual);
+  if (palette.size() == 768) {
+    uint32_t lut[256];
+    render::PaletteLookup(palette.data(), lut);
+    std::vector<uint8_t> rgb;
+    for (int y = r.y1; y <= r.y2; y++)
+      for (int x = r.x1; x <= r.x2; x++) {
+        uint32_t p = lut[vram[size_t(y * 320 + x)]];
+        rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+      }
+    headless::WritePng(out.string() + ".png", rgb, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1);
+  }
+  ADD_FAILURE() << "the picture differs from " << file << "; the actual one is " << out << ".txt (and .png)";
+}
+
+}  // namespace golden
