@@ -39,7 +39,7 @@ static KeyPair KeyLine(const std::string& line, KeyPair fallback) {
 }
 
 void ParseSettings(const std::vector<uint8_t>& data) {
-  std::vector<std::string> lines = dosfiles::SplitTextLines(data);
+  std::vector<std::string> lines = dosfiles::SplitTextLines(data, 6);
   lines.resize(6);
   uint8_t x = uint8_t(dosfiles::ReadInteger(lines[0])), y = uint8_t(dosfiles::ReadInteger(lines[1])),
           z = uint8_t(dosfiles::ReadInteger(lines[2]));
@@ -60,7 +60,7 @@ void ParseSettings(const std::vector<uint8_t>& data) {
 
 void LoadSettings() {
   std::vector<uint8_t> data;
-  if (!dosfiles::ReadWholeFile(SettingsFile, data)) {
+  if (!dosfiles::ReadFileStart(SettingsFile, dosfiles::TextBudget(6), data)) {
     DimX = DimY = DimZ = 10;
     MinePercent = 1;
     KeyDeeper = DefaultKeyDeeper;

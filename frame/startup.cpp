@@ -155,6 +155,8 @@ static void ShutDown() {
   speaker::NoSound();
   if (GraphicsActive() && machine::MaxAvail() >= 128000) ExitEffect();
   CloseGraph();
+  // Closed on the text screen (the highscores): the goodbye on a line of its own.
+  if (console::WhereX() != 1) console::Writeln();
   for (char c : std::string("See ya soon ...")) {
     speaker::Sound(20);
     console::WriteChar(uint8_t(c));
@@ -168,16 +170,29 @@ static void ShutDown() {
   // before the error is reported.
   int settingsError = SaveSettings();
   int highscoreError = SaveHighscores();
-  if (settingsError) dosfiles::RunError(settingsError, "Schreiben", "KWB.DAT");
+  if (settingsError && highscoreError) dosfiles::ReportRunError(settingsError, "Schreiben", "KWB.DAT");
   if (highscoreError) dosfiles::RunError(highscoreError, "Schreiben", "KWB.Hai");
+  if (settingsError) dosfiles::RunError(settingsError, "Schreiben", "KWB.DAT");
   machine::SetIntVec(0x1B, SavedBreakVector);
   console::TextColor(12);
   ShowNotice();
   machine::Halt(0);
 }
 
+// A second copy in the same folder would write its own settings and
+// highscores over the first one's at its end: it says so and ends.
+static void RefuseSecondCopy() {
+  console::ClrScr();
+  console::TextColor(12);
+  console::Writeln(cp437::FromUtf8("Tiefgrab läuft schon in diesem Verzeichnis."));
+  console::TextColor(7);
+  console::Writeln(cp437::FromUtf8("Einstellungen und Highscores gehören dem laufenden Spiel."));
+  machine::HaltWithMessage(0);
+}
+
 int TiefgrabMain() {
   machine::SetStateWriter(WriteGameState);
+  if (!dosfiles::ClaimFolder()) RefuseSecondCopy();
   SavedBreakVector = machine::GetIntVec(0x1B);
   machine::SetIntVec(0x1B, BreakHandler);
   try {

@@ -2,7 +2,6 @@
 // a wait of ten seconds for a key or a left click, and a wipe with two
 // fans of lines.
 #include <cstdio>
-#include <sys/stat.h>
 
 #include "display/palette.h"
 #include "frame/services.h"
@@ -45,11 +44,7 @@ void DrawIntroFrame() {
   Line(6, 6, 6, my - 7);
 }
 
-FILE* OpenPicture(const char* name) {
-  struct stat st;
-  if (stat(name, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  return std::fopen(name, "rb");
-}
+FILE* OpenPicture(const char* name) { return dosfiles::OpenForReading(name); }
 
 bool ReadPictureBlocks(FILE* f, uint8_t* screen) {
   uint8_t staging[1000];

@@ -19,5 +19,8 @@ void SpeakerChange(uint32_t divisor, unsigned requestedHz);  // 0 = silent
 void WarpPointer(int x, int y);
 void ModeChanged();            // graphics <-> text
 void Shutdown(int exitCode);   // the program ends
+// The text screen holds a message that ends the program: keep it in view
+// until a key, a click or the close request, or for a few seconds.
+void HoldMessage();
 
 }  // namespace backend

@@ -15,6 +15,9 @@ namespace console {
 
 static uint8_t attr = 7;
 static std::string lineMirror;
+// Text placed with GotoXY stays on the text screen: from the placing to
+// the next line end nothing goes to standard output.
+static bool placed = false;
 
 static void AllRows() {
   for (int r = 0; r < Rows; r++) core::MarkTextRowDirty(r);
@@ -42,6 +45,7 @@ void WriteChar(uint8_t c) {
   switch (c) {
     case 13: core::TextCursorX = 0; break;
     case 10:
+      placed = false;
       if (++core::TextCursorY >= Rows) {
         core::TextCursorY = Rows - 1;
         Scroll();
@@ -56,7 +60,7 @@ void WriteChar(uint8_t c) {
       core::TextCells[i] = c;
       core::TextCells[i + 1] = attr;
       core::MarkTextRowDirty(core::TextCursorY);
-      lineMirror += char(c);
+      if (!placed) lineMirror += char(c);
       if (++core::TextCursorX >= Columns) NewLine();
     }
   }
@@ -71,6 +75,7 @@ void ClrScr() {
   }
   core::TextCursorX = core::TextCursorY = 0;
   lineMirror.clear();
+  placed = false;
   AllRows();
 }
 
@@ -81,6 +86,7 @@ void GotoXY(int column, int row) {
   core::TextCursorX = column - 1;
   core::TextCursorY = row - 1;
   lineMirror.clear();
+  placed = true;
   core::MarkTextRowDirty(core::TextCursorY);
 }
 
@@ -96,10 +102,12 @@ void Write(const std::string& text) {
 
 void Writeln(const std::string& text) {
   Write(text);
-  std::string out = cp437::ToUtf8(lineMirror);
-  std::fputs(out.c_str(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  if (!placed || !lineMirror.empty()) {
+    std::string out = cp437::ToUtf8(lineMirror);
+    std::fputs(out.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
   lineMirror.clear();
   WriteChar(13);
   WriteChar(10);

@@ -45,8 +45,14 @@ int RangeMinX = 0, RangeMaxX = 639, RangeMinY = 0, RangeMaxY = 199;
 bool InputArrived = false;
 uint64_t MouseReads = 0;
 std::atomic<bool> CloseRequested{false};
+std::atomic<bool> DisplayGone{false};
+
+// SIGTERM and SIGHUP (the terminal the game was started from closed) end
+// the game in order, as closing the window does.
+static void OnEndSignal(int) { CloseRequested = true; }
 static int holdClose = 0;
 bool CloseInterrupts() { return CloseRequested.load() && holdClose == 0; }
+void HoldCloseRequests(bool hold) { holdClose += hold ? 1 : -1; }
 
 static bool started = false;
 static uint64_t lastPresent = 0;
@@ -57,6 +63,9 @@ static uint64_t drawingDebt = 0;
 void EnsureStarted() {
   if (started) return;
   started = true;
+  std::signal(SIGTERM, OnEndSignal);
+  std::signal(SIGHUP, OnEndSignal);
+  std::signal(SIGPIPE, SIG_IGN);  // a closed terminal or display is an error, not the end
   MarkAllRowsDirty();
   for (int i = 0; i < 4000; i += 2) {
     TextCells[i] = ' ';
@@ -138,6 +147,10 @@ void SetButtons(int buttons) {
 
 // Waits until the given time, presenting frames that fall due meanwhile.
 static bool WaitUntil(uint64_t until, bool wakeOnInput) {
+  if (DisplayGone) {
+    machine::CheckCloseRequest();
+    return false;  // nobody to show the waits to: the end comes at once
+  }
   for (;;) {
     uint64_t now = backend::NowMicros();
     if (now >= until) return false;
@@ -416,9 +429,15 @@ void Halt(int code) {
 }
 
 
+void HaltWithMessage(int code) {
+  core::HoldCloseRequests(true);
+  backend::HoldMessage();
+  Halt(code);
+}
+
 bool ClosePending() { return core::CloseRequested.load(); }
 
-void HoldCloseRequests(bool hold) { core::holdClose += hold ? 1 : -1; }
+void HoldCloseRequests(bool hold) { core::HoldCloseRequests(hold); }
 
 void CheckCloseRequest() {
   if (core::CloseInterrupts()) throw CloseRequest{};

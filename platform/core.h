@@ -57,8 +57,12 @@ extern uint64_t MouseReads;
 extern bool InputArrived;
 
 extern std::atomic<bool> CloseRequested;
+// The display went away (a logout, a crashed X server): nothing more is
+// drawn or waited for; the program ends in order and keeps its files.
+extern std::atomic<bool> DisplayGone;
 // A close request that is not held off ends waits early.
 bool CloseInterrupts();
+void HoldCloseRequests(bool hold);
 
 // Pacing.
 void Poll();                       // pump input, present when due

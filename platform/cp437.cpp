@@ -59,7 +59,7 @@ std::string ToUtf8(const std::string& text) {
   return out;
 }
 
-std::string FromUtf8(const std::string& s) {
+std::string FromUtf8(const std::string& s, bool dropUnknown) {
   std::string out;
   size_t i = 0;
   while (i < s.size()) {
@@ -79,7 +79,7 @@ std::string FromUtf8(const std::string& s) {
       cp = c & 0x07;
       extra = 3;
     } else {
-      out += '?';
+      if (!dropUnknown) out += '?';
       i++;
       continue;
     }
@@ -93,7 +93,10 @@ std::string FromUtf8(const std::string& s) {
       cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
     }
     int code = ok ? FromUnicode(cp) : 0;
-    out += code ? char(code) : '?';
+    if (code)
+      out += char(code);
+    else if (!dropUnknown)
+      out += '?';
   }
   return out;
 }

@@ -9,28 +9,60 @@ namespace dosfiles {
 
 // Run-time error numbers.
 constexpr int FileNotFound = 2;
+constexpr int PathNotFound = 3;
+constexpr int AccessDenied = 5;
 constexpr int DiskReadError = 100;
 constexpr int DiskWriteError = 101;
 constexpr int FileNotOpen = 103;
 constexpr int HeapOverflow = 203;
 
-// Reads a whole file; false when it cannot be opened or is no regular file.
-bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& data);
-// Replaces a file atomically (new file beside it, flush, rename).
-// Returns 0 or the error number.
+// The longest line a text file of the game can hold (a string of the DOS
+// run time); a longer one is damaged.
+constexpr size_t MaxLineLength = 255;
+
+// DOS names are case-blind: the name a file is found under here. That is
+// the name itself when such a file exists, else the entry of the folder
+// that matches it ignoring case (KWB.HAI or kwb.dat from an old DOS disk),
+// else the name itself.
+std::string FoundName(const std::string& name);
+
+// Opens a file of the game for reading: a regular file (also through a
+// link), found case-blind; null when there is none.
+FILE* OpenForReading(const std::string& name);
+
+// Reads the start of a file, at most maxBytes: a huge or endless file costs
+// no more. False when it cannot be opened or is no regular file.
+bool ReadFileStart(const std::string& name, size_t maxBytes, std::vector<uint8_t>& data);
+
+// The bytes a text file of so many lines can take at the most.
+constexpr size_t TextBudget(int lines) { return size_t(lines) * (MaxLineLength + 2); }
+
+// Replaces a file atomically: a new file with a unique name beside it,
+// flushed, then renamed over the old one, so neither a crash nor a second
+// copy of the game saving at the same moment leaves a half-written or
+// mixed file. A file the player made read-only is not replaced (5, the DOS
+// result); a link is replaced at its target, and a link to anything but a
+// regular file is refused. Returns 0 or the run-time error number.
 int ReplaceFile(const std::string& name, const std::vector<uint8_t>& data);
 
 // Splits text into lines as DOS text input reads them: CR LF or LF ends a
-// line, a lone CR too, and byte 26 ends the text.
-std::vector<std::string> SplitTextLines(const std::vector<uint8_t>& data);
+// line, a lone CR too, and byte 26 ends the text. At most maxLines lines.
+std::vector<std::string> SplitTextLines(const std::vector<uint8_t>& data, size_t maxLines = SIZE_MAX);
 
 // A number as the run time reads one from a text line: leading blanks, an
-// optional sign, then digits to the end; 0 for anything else or for a value
-// beyond 32 bits.
+// optional sign, then digits to the end; 0 for anything else, for a value
+// beyond 32 bits or for a line longer than any valid one.
 int32_t ReadInteger(const std::string& text);
 
-// Writes the report line on the console and standard error and ends the
-// program with the error number as exit code.
+// One copy of the game a folder: true when this copy may keep its files
+// here, false when another copy running in the same folder holds them.
+// The claim lasts until the program ends.
+bool ClaimFolder();
+
+// The report line of a run-time error, on the console and standard error.
+void ReportRunError(int number, const std::string& operation, const std::string& file);
+// Reports and ends the program with the error number as exit code; the
+// report stays readable in the window for a moment first.
 [[noreturn]] void RunError(int number, const std::string& operation, const std::string& file);
 
 }  // namespace dosfiles

@@ -28,6 +28,10 @@ void SetIntVec(int number, InterruptHandler handler);
 // Ends the program with this exit code; the break handling in force
 // before the start is back.
 [[noreturn]] void Halt(int code);
+// Ends the program after a message that explains why (a run-time error,
+// the picture file's lines): a player without a terminal can read it in
+// the window until a key or a click, or for a few seconds.
+[[noreturn]] void HaltWithMessage(int code);
 
 // The window's close request (or SIGTERM) ends the game in order. A
 // polling call that sees it pending throws CloseRequest, unless closing is

@@ -46,9 +46,13 @@ void Init(Voice& v, double sampleRate, double latencyMicros) {
   v.latencyMicros = latencyMicros;
   v.phase = 0;
   v.frequency = 0;
+  v.sounding = 0;
+  v.gain = 0;
   v.nextSampleMicros = -1;
   v.pending.clear();
 }
+
+bool Quiet(const Voice& v) { return v.gain <= 0 && TableFor(v.frequency, v.sampleRate) < 0; }
 
 void Render(Voice& v, float* out, int n, double nowMicros) {
   double step = 1e6 / v.sampleRate;
@@ -60,38 +64,48 @@ void Render(Voice& v, float* out, int n, double nowMicros) {
   // Only a device that fell two seconds behind or ahead starts anew.
   if (v.nextSampleMicros < 0 || std::fabs(start - v.nextSampleMicros) > 2000000)
     v.nextSampleMicros = start;
-  int table = TableFor(v.frequency, v.sampleRate);
+  const double ramp = step / RampMicros;
   int i = 0;
   while (i < n) {
-    // The samples up to the next change share one table and step.
+    // The samples up to the next change share one target.
     int end = n;
     if (!v.pending.empty()) {
       double due = (v.pending.front().micros - v.nextSampleMicros) / step;
       if (due <= i) {
         uint32_t d = v.pending.front().divisor;
         v.frequency = d ? 1193182.0 / d : 0;
-        table = TableFor(v.frequency, v.sampleRate);
         v.pending.pop_front();
         continue;
       }
       if (due < n) end = int(std::ceil(due));
     }
-    if (table < 0) {
+    bool on = TableFor(v.frequency, v.sampleRate) >= 0;
+    if (on) v.sounding = v.frequency;  // a new pitch at once, in phase
+    int table = TableFor(v.sounding, v.sampleRate);
+    if (table < 0 || (!on && v.gain <= 0)) {
+      v.gain = 0;
       std::fill(out + i, out + end, 0.0f);
-    } else {
-      const float* w = Tables[table].data();
-      double advance = v.frequency / v.sampleRate;
-      float volume = float(v.volume);
-      for (; i < end; i++) {
-        double pos = v.phase * TableSize;
-        int a = int(pos);
-        float frac = float(pos - a);
-        out[i] = (w[a & (TableSize - 1)] * (1 - frac) + w[(a + 1) & (TableSize - 1)] * frac) * volume;
-        v.phase += advance;
-        if (v.phase >= 1) v.phase -= std::floor(v.phase);
-      }
+      i = end;
+      continue;
     }
-    i = end;
+    const float* w = Tables[table].data();
+    double advance = v.sounding / v.sampleRate;
+    for (; i < end; i++) {
+      if (on) {
+        if (v.gain < 1) v.gain = std::min(1.0, v.gain + ramp);
+      } else if ((v.gain -= ramp) <= 0) {
+        v.gain = 0;
+        std::fill(out + i, out + end, 0.0f);
+        i = end;
+        break;
+      }
+      double pos = v.phase * TableSize;
+      int a = int(pos);
+      float frac = float(pos - a);
+      out[i] = (w[a & (TableSize - 1)] * (1 - frac) + w[(a + 1) & (TableSize - 1)] * frac) * float(v.volume * v.gain);
+      v.phase += advance;
+      if (v.phase >= 1) v.phase -= std::floor(v.phase);
+    }
   }
   v.nextSampleMicros += n * step;
 }

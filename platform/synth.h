@@ -1,5 +1,7 @@
 // The PC speaker's square wave, synthesised band-limited: a sum of its
-// odd harmonics below the audio limit, from wave tables built once.
+// odd harmonics below the audio limit, from wave tables built once. A tone
+// starts and stops with a ramp of a millisecond, so it does not click; a
+// change of pitch keeps the wave's phase.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -15,6 +17,8 @@ struct Voice {
   double sampleRate = 48000;
   double phase = 0;        // 0..1
   double frequency = 0;    // Hz, 0 = silent
+  double sounding = 0;     // the frequency heard while the gain ramps (Hz)
+  double gain = 0;         // 0..1, ramps towards 1 while a tone is on
   double volume = 0.2;
   double nextSampleMicros = -1;  // the program time of the next sample
   double latencyMicros = 0;
@@ -24,6 +28,9 @@ struct Voice {
 void Init(Voice& v, double sampleRate, double latencyMicros);
 // Renders n samples whose first belongs to program time nowMicros - latency.
 void Render(Voice& v, float* out, int n, double nowMicros);
+// True when the voice is silent and stays so until its next change.
+bool Quiet(const Voice& v);
+constexpr double RampMicros = 1000;
 // One table's sample for a frequency: used by tests of the band limit.
 double BandLimit(double frequency, double sampleRate);  // highest harmonic used
 

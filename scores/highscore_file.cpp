@@ -35,7 +35,7 @@ void DefaultHighscores() {
 }
 
 void ParseHighscores(const std::vector<uint8_t>& data) {
-  std::vector<std::string> lines = dosfiles::SplitTextLines(data);
+  std::vector<std::string> lines = dosfiles::SplitTextLines(data, 96);
   lines.resize(96);
   size_t n = 0;
   for (int p = 1; p <= 8; p++)
@@ -52,7 +52,7 @@ void ParseHighscores(const std::vector<uint8_t>& data) {
 
 void LoadHighscores() {
   std::vector<uint8_t> data;
-  if (!dosfiles::ReadWholeFile(HighscoreFile, data)) {
+  if (!dosfiles::ReadFileStart(HighscoreFile, dosfiles::TextBudget(96), data)) {
     DefaultHighscores();
     return;
   }

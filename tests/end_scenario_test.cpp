@@ -248,6 +248,19 @@ TEST_F(Highscores, ANegativeScoreShowsItsMinus) {
   EXPECT_EQ(s["HighscoreNames"][7][0], "          ");  // an empty name is ten blanks
 }
 
+// Closing the window while a name is typed keeps what was typed, and the
+// terminal sees the goodbye on a line of its own: the text placed on the
+// highscore screen stays on the screen.
+TEST_F(Highscores, ClosingDuringTheNameEntryKeepsTheNameAndTheGoodbyeLine) {
+  auto r = Win("hs-close", SmallField, "", "type Ann\nwait 0.2\nclose\nwait 5\n");
+  EXPECT_EQ(r.code, 0);
+  auto bytes = r.File("KWB.Hai");
+  std::string hai(bytes.begin(), bytes.end());
+  EXPECT_NE(hai.find("Ann       \r\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\nSee ya soon ...\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Taste dr"), r.out.rfind("Taste dr"));  // only the start-up's, never the placed one
+}
+
 TEST_F(Highscores, ALongNameIsEchoedInFullAndStoredCut) {
   auto r = Win("hs-long", SmallField, "", "type Bartholomaeus-Long\nwait 0.2\ntext echo.bin\nkey enter\nwait 0.3\n"
                                           "state s.json\nrclick 100 100\nwait 0.5\nstate still.json\n");

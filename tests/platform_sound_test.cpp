@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <complex>
 #include <vector>
 
@@ -40,7 +41,7 @@ TEST(Speaker, A440HeldForASecondIsA440HzSquareWaveAndSilenceAfter) {
   auto s = Play({{0, divisor}, {1000000, 0}}, 1.5);
   double f = 1193182.0 / divisor;
   EXPECT_NEAR(ZeroCrossings(s, 0, 48000), 2 * f, 3);
-  EXPECT_EQ(Energy(s, 48000 + 10, s.size()), 0.0);
+  EXPECT_EQ(Energy(s, 48000 + 60, s.size()), 0.0);  // after the millisecond of the stop's ramp
   // A square wave: most samples sit near its two levels.
   int flat = 0;
   for (size_t i = 0; i < 48000; i++) flat += std::fabs(std::fabs(s[i]) - 0.2) < 0.05;
@@ -58,9 +59,38 @@ TEST(Speaker, AChangeTakesEffectAtTheMomentItWasMade) {
   size_t on1 = firstSound(0);
   EXPECT_NEAR(double(on1), 4800, 240);  // within 5 ms
   EXPECT_GT(Energy(s, on1, on1 + 40), 0);
-  EXPECT_EQ(Energy(s, 4800 + 60, 12000), 0.0);  // the 1 ms blip is over
+  EXPECT_EQ(Energy(s, 4800 + 110, 12000), 0.0);  // the 1 ms blip and its ramp are over
   size_t on2 = firstSound(12000);
   EXPECT_NEAR(double(on2), 12000, 240);
+}
+
+// A tone begins and ends without a jump (a click) but with a ramp of a
+// millisecond; a pitch change keeps the level; a 1 ms blip is still heard.
+TEST(Speaker, StartsAndStopsRampWithoutAClick) {
+  uint32_t a = 1193182 / 440, b = 1193182 / 660;
+  auto s = Play({{100000, a}, {200000, b}, {300000, 0}, {400000, a}, {401000, 0}}, 0.5);
+  auto peak = [&](size_t from, size_t to) {
+    double m = 0;
+    for (size_t i = from; i < to; i++) m = std::max(m, double(std::fabs(s[i])));
+    return m;
+  };
+  // Over the millisecond after a start or a stop the level rises or falls
+  // linearly: a third of the energy of that millisecond at full level, where
+  // a hard start would give all of it and a hard stop none.
+  const double full = 0.2 * 0.2 * 48;
+  EXPECT_LT(peak(4800, 4810), 0.05);  // the first samples are quiet
+  EXPECT_GT(Energy(s, 4800, 4848), 0.2 * full);
+  EXPECT_LT(Energy(s, 4800, 4848), 0.5 * full);
+  EXPECT_NEAR(peak(4900, 9000), 0.2, 0.05);  // then the full level
+  EXPECT_NEAR(peak(9600, 9700), 0.2, 0.05);  // the pitch change keeps the level
+  EXPECT_NEAR(peak(9700, 9800), 0.2, 0.05);
+  EXPECT_GT(Energy(s, 14400, 14448), 0.2 * full);
+  EXPECT_LT(Energy(s, 14400, 14448), 0.5 * full);
+  EXPECT_EQ(Energy(s, 14400 + 60, 19200), 0.0);
+  // The blip at 400 ms: 1 ms on, then its ramp down.
+  double blip = Energy(s, 19200, 19400);
+  EXPECT_GT(blip, 0.4 * full);
+  EXPECT_EQ(Energy(s, 19200 + 110, s.size()), 0.0);
 }
 
 TEST(Speaker, TwentyKilohertzLeavesNothingBelowTenKilohertz) {

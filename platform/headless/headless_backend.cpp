@@ -102,6 +102,7 @@ void SpeakerChange(uint32_t divisor, unsigned hz) {
 }
 
 void WarpPointer(int, int) {}
+void HoldMessage() {}
 void ModeChanged() {}
 
 void Shutdown(int code) {

@@ -1,8 +1,9 @@
 // The window backend: one SDL window with graphics and text mode in a
 // 4:3 area, letterboxed, Alt+Enter for fullscreen, the system pointer
 // hidden, keys as the BIOS key buffer delivers them, and the speaker as a
-// band-limited square wave. Without a display the console runs in the
-// terminal (platform/sdl/terminal.cpp).
+// band-limited square wave (platform/sdl/audio.cpp). Without a display the
+// console runs in the terminal (platform/sdl/terminal.cpp); a display that
+// goes away ends the game in order, its files written.
 #include <SDL.h>
 #include <poll.h>
 #include <sys/time.h>
@@ -11,14 +12,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/core.h"
 #include "platform/cp437.h"
 #include "platform/render.h"
-#include "platform/synth.h"
+#include "platform/sdl/audio.h"
 #include "platform/sdl/stats.h"
 #include "platform/sdl/terminal.h"
 #include "platform/sdl/x11_fd.h"
@@ -30,8 +33,8 @@ SDL_Window* Window = nullptr;
 // rows that changed, and only those are sent to the display.
 SDL_Surface* Surface = nullptr;
 bool FullRedraw = true;
-SDL_AudioDeviceID Audio = 0;
-synth::Voice Voice;
+bool WarpPending = false;  // after a switch of fullscreen: the pointer to the game's cursor
+int CloseEvents = 0;       // close requests from the window, counted
 uint64_t StartCounter = 0;
 double CounterToMicros = 0;
 bool LastBlinkOn = true;
@@ -44,8 +47,6 @@ int DisplayFd = -1;
 bool LookNeeded = true;
 std::vector<uint32_t> Pixels;
 render::SpanCache Spans;
-
-void OnSigterm(int) { core::CloseRequested = true; }
 
 uint64_t Now() { return uint64_t(double(SDL_GetPerformanceCounter() - StartCounter) * CounterToMicros); }
 
@@ -72,8 +73,14 @@ void PointerFromWindow(int wx, int wy) {
   core::SetPointer(x, y);
 }
 
-void AudioCallback(void*, Uint8* stream, int len) {
-  synth::Render(Voice, reinterpret_cast<float*>(stream), len / int(sizeof(float)), double(Now()));
+// The window is there and its display with it.
+bool Live() { return Window && !core::DisplayGone; }
+
+void DisplayLost() {
+  if (core::DisplayGone) return;
+  std::fprintf(stderr, "tiefgrab: the display went away; the game ends and keeps its files\n");
+  core::DisplayGone = true;
+  core::CloseRequested = true;
 }
 
 bool ExtendedKey(SDL_Keycode k, uint8_t& scan) {
@@ -100,9 +107,15 @@ bool ExtendedKey(SDL_Keycode k, uint8_t& scan) {
 
 bool HandleEvent(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT: core::CloseRequested = true; return true;
+    case SDL_QUIT:
+      core::CloseRequested = true;
+      CloseEvents++;
+      return true;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) core::CloseRequested = true;
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        core::CloseRequested = true;
+        CloseEvents++;
+      }
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
         Surface = nullptr;  // taken anew before the next frame
       FullRedraw = true;
@@ -114,6 +127,7 @@ bool HandleEvent(const SDL_Event& e) {
         if (!e.key.repeat) {
           bool full = SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
           SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          WarpPending = true;
           LookNeeded = true;
           Surface = nullptr;
           FullRedraw = true;
@@ -131,7 +145,7 @@ bool HandleEvent(const SDL_Event& e) {
       return true;
     }
     case SDL_TEXTINPUT: {
-      std::string text = cp437::FromUtf8(e.text.text);
+      std::string text = cp437::FromUtf8(e.text.text, true);
       bool any = false;
       for (unsigned char c : text)
         if (c >= 32) {
@@ -177,16 +191,30 @@ void CheckBlink() {
 
 namespace backend {
 
+// SDL falls back to drivers without a screen when there is no display
+// (an ssh session, a text console): those are no display for the game.
+bool RealVideoDriver() {
+  const char* d = SDL_GetCurrentVideoDriver();
+  return d && std::strcmp(d, "offscreen") != 0 && std::strcmp(d, "dummy") != 0 && std::strcmp(d, "evdev") != 0;
+}
+
 void Start() {
   StartCounter = SDL_GetPerformanceCounter();
   stats::Start();
   CounterToMicros = 1e6 / double(SDL_GetPerformanceFrequency());
-  std::signal(SIGTERM, OnSigterm);
   // The window surface as a plain X11 or Wayland buffer, not through a GPU renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     terminal::Enter(SDL_GetError());
+    audio::Start();
+    return;
+  }
+  if (!RealVideoDriver()) {
+    std::string why = std::string("SDL found only its ") + SDL_GetCurrentVideoDriver() + " video driver";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    terminal::Enter(why.c_str());
+    audio::Start();
     return;
   }
   int scale = 3;
@@ -197,29 +225,20 @@ void Start() {
                             240 * scale, SDL_WINDOW_RESIZABLE);
   if (Window) Surface = SDL_GetWindowSurface(Window);
   if (!Window || !Surface) {
+    if (Window) SDL_DestroyWindow(Window);
     Window = nullptr;
     terminal::Enter(SDL_GetError());
+    audio::Start();
     return;
   }
+  SDL_SetWindowMinimumSize(Window, 320, 240);
   DisplayFd = X11ConnectionFd(Window);
+  X11WatchConnection(DisplayLost);
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   core::MouseDriverPresent = true;
-  PresentFrame();  // the first frame before the audio device is opened
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    SDL_AudioSpec want{}, have{};
-    want.freq = 48000;
-    want.format = AUDIO_F32SYS;
-    want.channels = 1;
-    want.samples = 960;  // 20 ms: a whole number of milliseconds for devices that pace by them
-    want.callback = AudioCallback;
-    Audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (Audio) {
-      double latency = 2.0 * have.samples * 1e6 / have.freq;
-      synth::Init(Voice, have.freq, latency);
-      SDL_PauseAudioDevice(Audio, 0);
-    }
-  }
+  PresentFrame();  // the first frame before the sound starts
+  audio::Start();
 }
 
 bool HasDisplay() { return Window != nullptr; }
@@ -271,6 +290,7 @@ void Pump() {
     terminal::ReadKeys(0);
     return;
   }
+  if (!Live()) return;
   // A pass asks several times (clock, mouse, keys); a look once a
   // millisecond is as fresh and costs a fraction.
   uint64_t now = Now();
@@ -298,6 +318,8 @@ bool SleepUntil(uint64_t until, bool wakeOnInput) {
     bool input = false;
     if (!Window) {
       input = terminal::ReadKeys(int(left / 1000));
+    } else if (!Live()) {
+      return core::CloseInterrupts();
     } else if (DisplayFd >= 0) {
       if (TakeDue()) {
         input = TakeEvents();
@@ -352,7 +374,7 @@ static void ScaleSpans(const uint32_t* lut, const uint8_t* indexed, const uint32
 }
 
 void PresentFrame() {
-  if (!Window) {
+  if (!Live()) {
     core::FramePresented();
     return;
   }
@@ -360,6 +382,11 @@ void PresentFrame() {
   if (!Surface) {
     Surface = SDL_GetWindowSurface(Window);
     FullRedraw = true;
+    // The letterbox is new: the real pointer goes where the game's cursor is.
+    if (WarpPending && Surface) {
+      WarpPending = false;
+      WarpPointer(core::PointerX, core::PointerY);
+    }
   }
   if (!Surface || Surface->format->BytesPerPixel != 4) {
     core::FramePresented();
@@ -397,15 +424,10 @@ void PresentFrame() {
   stats::FramePresented(begin, Now());
 }
 
-void SpeakerChange(uint32_t divisor, unsigned) {
-  if (!Audio) return;
-  SDL_LockAudioDevice(Audio);
-  Voice.pending.push_back({double(Now()), divisor});
-  SDL_UnlockAudioDevice(Audio);
-}
+void SpeakerChange(uint32_t divisor, unsigned) { audio::Change(Now(), divisor); }
 
 void WarpPointer(int x, int y) {
-  if (!Window) return;
+  if (!Live()) return;
   SDL_Rect r = Letterbox();
   int wx = int(r.x + (x + 0.5) * r.w / 320), wy = int(r.y + (y + 0.5) * r.h / 200);
   if (SDL_GetMouseFocus() == Window) SDL_WarpMouseInWindow(Window, wx, wy);
@@ -417,14 +439,28 @@ void ModeChanged() {
   core::MarkScreenDirty();
 }
 
+void HoldMessage() {
+  if (!Live()) return;
+  core::GraphicsMode = false;  // the message is on the text screen
+  ModeChanged();
+  core::Keys.clear();
+  core::TakeLatchedPresses();
+  const int closes = CloseEvents;
+  const uint64_t until = Now() + 10000000;
+  for (;;) {
+    PresentFrame();
+    uint64_t now = Now();
+    if (now >= until || !Live() || CloseEvents != closes) break;
+    SleepUntil(std::min(until, now + core::FrameMicros), true);
+    if (!core::Keys.empty() || (core::TakeLatchedPresses() & 1)) break;
+  }
+}
+
 void Shutdown(int) {
   stats::Write();
   terminal::Restore();
-  if (Audio) {
-    SDL_Delay(60);  // let the last tick of the goodbye line sound
-    SDL_CloseAudioDevice(Audio);
-  }
-  SDL_Quit();
+  audio::Shutdown();
+  if (!core::DisplayGone) SDL_Quit();
 }
 
 }  // namespace backend

@@ -4,6 +4,7 @@
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 static Display* Connection = nullptr;
+static void (*Lost)() = nullptr;
 #endif
 
 int X11ConnectionFd(SDL_Window* window) {
@@ -25,5 +26,19 @@ bool X11EventsQueued() {
   return !Connection || XEventsQueued(Connection, QueuedAlready) > 0;
 #else
   return true;
+#endif
+}
+
+void X11WatchConnection(void (*lost)()) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (!Connection) return;
+  Lost = lost;
+  // The default handler prints Xlib's own line; the game says it itself.
+  XSetIOErrorHandler([](Display*) { return 0; });
+  // Returning from the exit handler (libX11 1.7 and later) leaves the
+  // connection closed and every later call on it without effect.
+  XSetIOErrorExitHandler(Connection, [](Display*, void*) { if (Lost) Lost(); }, nullptr);
+#else
+  (void)lost;
 #endif
 }

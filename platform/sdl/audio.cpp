@@ -1,0 +1,172 @@
+#include "platform/sdl/audio.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "platform/backend.h"
+#include "platform/synth.h"
+
+namespace audio {
+
+namespace {
+
+// 5 ms buffers: the sound follows a key within the latency budget; the
+// cost of their wakes is paid only while something sounds.
+constexpr int BufferSamples = 240;
+constexpr uint64_t CloseAfterMicros = 2000000;
+constexpr uint64_t RetryAfterMicros = 30000000;  // a device that failed to open
+
+std::mutex Lock;  // the voice, shared with the audio callback
+synth::Voice Voice;
+std::condition_variable Wake;
+std::thread Worker;
+bool Quit = false;
+uint64_t SilentSince = 0;       // program time the speaker went silent
+bool Silent = true;
+std::atomic<bool> Open{false};
+SDL_AudioDeviceID Device = 0;
+uint64_t FailedAt = 0;
+bool EverFailed = false;
+
+void Callback(void*, Uint8* stream, int len) {
+  std::lock_guard<std::mutex> g(Lock);
+  synth::Render(Voice, reinterpret_cast<float*>(stream), len / int(sizeof(float)), double(backend::NowMicros()));
+}
+
+// ALSA writes its complaints to stderr when no sound card answers; the
+// game's stderr carries only the game's own lines.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+  void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!lib) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(IgnoreAlsaError);
+  // The library stays loaded: SDL uses the same one.
+}
+
+bool OpenDevice() {
+  SDL_AudioSpec want{}, have{};
+  want.freq = 48000;
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = BufferSamples;
+  want.callback = Callback;
+  SDL_AudioDeviceID d = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  if (!d) return false;
+  {
+    std::lock_guard<std::mutex> g(Lock);
+    // Two buffers of lead: a change lands in the buffer it belongs to.
+    double latency = 2.0 * have.samples * 1e6 / have.freq;
+    std::deque<synth::Change> pending = std::move(Voice.pending);
+    synth::Init(Voice, have.freq, latency);
+    Voice.pending = std::move(pending);
+  }
+  Device = d;
+  Open = true;
+  SDL_PauseAudioDevice(d, 0);
+  return true;
+}
+
+void CloseDevice() {
+  SDL_CloseAudioDevice(Device);  // waits for the audio thread: 40-60 ms
+  Device = 0;
+  Open = false;
+}
+
+// A tone is waiting in the changes not yet played.
+bool PendingTone() {
+  for (const auto& c : Voice.pending)
+    if (c.divisor) return true;
+  return false;
+}
+
+bool Unavailable(uint64_t now) {
+  return EverFailed && (FailedAt == UINT64_MAX || now < FailedAt + RetryAfterMicros);
+}
+
+void Run() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::lock_guard<std::mutex> g(Lock);
+    EverFailed = true;
+    FailedAt = UINT64_MAX;  // no audio at all: silence, the game runs on
+  }
+  std::unique_lock<std::mutex> g(Lock);
+  while (!Quit) {
+    uint64_t now = backend::NowMicros();
+    if (!Open) {
+      if (!PendingTone()) {
+        Voice.pending.clear();
+        Wake.wait(g);
+      } else if (Unavailable(now)) {
+        Voice.pending.clear();
+        if (FailedAt == UINT64_MAX)
+          Wake.wait(g);
+        else
+          Wake.wait_for(g, std::chrono::microseconds(FailedAt + RetryAfterMicros - now));
+      } else {
+        g.unlock();
+        bool ok = OpenDevice();
+        g.lock();
+        if (!ok) {
+          EverFailed = true;
+          FailedAt = now;
+        }
+      }
+      continue;
+    }
+    if (Silent && Voice.pending.empty() && synth::Quiet(Voice)) {
+      if (now >= SilentSince + CloseAfterMicros) {
+        g.unlock();
+        CloseDevice();
+        g.lock();
+      } else {
+        Wake.wait_for(g, std::chrono::microseconds(SilentSince + CloseAfterMicros - now + 1000));
+      }
+    } else if (Silent) {
+      Wake.wait_for(g, std::chrono::milliseconds(100));  // until the last change has sounded
+    } else {
+      Wake.wait(g);
+    }
+  }
+  g.unlock();
+  if (Open) CloseDevice();
+}
+
+}  // namespace
+
+void Start() {
+  QuietAlsa();
+  Worker = std::thread(Run);
+}
+
+void Change(uint64_t now, uint32_t divisor) {
+  std::lock_guard<std::mutex> g(Lock);
+  Voice.pending.push_back({double(now), divisor});
+  Silent = divisor == 0;
+  if (Silent) SilentSince = now;
+  Wake.notify_one();
+}
+
+bool StreamOpen() { return Open; }
+
+void Shutdown() {
+  if (!Worker.joinable()) return;
+  if (Open) SDL_Delay(60);  // let the last tick of the goodbye line sound
+  {
+    std::lock_guard<std::mutex> g(Lock);
+    Quit = true;
+    Wake.notify_one();
+  }
+  Worker.join();
+}
+
+}  // namespace audio

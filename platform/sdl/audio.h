@@ -1,0 +1,18 @@
+// The speaker on the desktop's sound: an audio stream that is open only
+// while the speaker sounds or has just sounded. A desktop's sound server
+// wakes hundreds of times a second for an open stream, even a silent one,
+// so the stream closes after two seconds of silence and opens again for
+// the next tone. Opening and closing happen on a thread of their own: the
+// game's passes never wait for the device.
+#pragma once
+#include <cstdint>
+
+namespace audio {
+
+void Start();                                 // after the video start
+void Change(uint64_t nowMicros, uint32_t divisor);  // 0 = silent
+bool StreamOpen();                            // for the benchmark and tests
+// Lets the last tone sound out, then closes everything.
+void Shutdown();
+
+}  // namespace audio
