@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   timing::Delay(500);
   speaker::NoSound();
   timing::Delay(300);
-  uint64_t ran = timing::NowMicros();  // the audio device ran from the start until now
+  uint64_t ran = timing::NowMicros();  // the stream opened with the first tone
   backend::Shutdown(0);
 
   std::vector<float> s;

@@ -17,8 +17,9 @@ namespace audio {
 
 namespace {
 
-// 5 ms buffers: the sound follows a key within the latency budget; the
-// cost of their wakes is paid only while something sounds.
+// 5 ms buffers, a whole number of milliseconds for drivers that pace by
+// them: the sound follows a key within the latency budget, and the cost of
+// their wakes is paid only while something sounds.
 constexpr int BufferSamples = 240;
 constexpr uint64_t CloseAfterMicros = 2000000;
 constexpr uint64_t RetryAfterMicros = 30000000;  // a device that failed to open
@@ -60,7 +61,7 @@ bool OpenDevice() {
   want.channels = 1;
   want.samples = BufferSamples;
   want.callback = Callback;
-  SDL_AudioDeviceID d = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  SDL_AudioDeviceID d = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!d) return false;
   {
     std::lock_guard<std::mutex> g(Lock);
