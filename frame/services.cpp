@@ -20,7 +20,7 @@ void MouseReset() {
   if (mouse::DriverInstalled()) mouse::MouseInterrupt(Regs);
   if (!mouse::DriverInstalled() || Regs.AX == 0) {
     console::Writeln("Kein Maus-Treiber erkannt !");
-    machine::Halt(0);
+    machine::HaltWithMessage(0);
   }
   console::Writeln("Maus-Treiber erkannnt.");
 }

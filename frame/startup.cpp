@@ -55,7 +55,7 @@ void StartGraphics() {
       timing::Delay(50);
     }
     speaker::NoSound();
-    machine::Halt(0);
+    machine::HaltWithMessage(0);
   }
   console::Writeln("VGA-Karte erkannt.");
   timing::Delay(1000);

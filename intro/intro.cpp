@@ -22,7 +22,7 @@ void AbortIntro() {
   console::Writeln(cp437::FromUtf8("Intro.PIC nicht gefunden oder verändert !"));
   console::Writeln(cp437::FromUtf8("Datei muß sich im selben Verzeichnis befinden."));
   ShowTextCursor();
-  machine::Halt(0);
+  machine::HaltWithMessage(0);
 }
 
 void DrawIntroFrame() {

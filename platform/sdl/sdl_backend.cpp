@@ -205,6 +205,14 @@ void Start() {
   // The window surface as a plain X11 or Wayland buffer, not through a GPU renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Without a display to name there is none: asking SDL would only have
+  // its Wayland probe complain on stderr.
+  const char* forced = std::getenv("SDL_VIDEODRIVER");
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !(forced && *forced)) {
+    terminal::Enter("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    audio::Start();
+    return;
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     terminal::Enter(SDL_GetError());
     audio::Start();

@@ -37,6 +37,11 @@ start_xvfb() {
   for _ in $(seq 300); do
     if [ -s "$numfile" ] && grep -q '^[0-9][0-9]*$' "$numfile"; then
       export DISPLAY=:$(cat "$numfile")
+      # Ready when a client gets an answer.
+      for _ in $(seq 50); do
+        xdpyinfo >/dev/null 2>&1 && break
+        sleep 0.1
+      done
       rm -f "$numfile"
       return 0
     fi

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The windowed game on a desktop that does not end it politely: the
+# terminal it was started from closes (SIGHUP), the picture file is
+# damaged (its message stays readable in the window), the X server goes
+# away in the middle of the options dialog. Each time what the player
+# changed is in KWB.DAT and the game ends with 0.
+#   desktop_test.sh BUILD_DIR
+set -euo pipefail
+here=$(dirname "$(readlink -f "$0")")
+source "$here/xvfb.sh"
+begin_window_test "$1"
+
+start_game() {  # folder
+  mkdir -p "$1"
+  [ -f "$1/KWB.PIC" ] || cp "$build/KWB.PIC" "$1/"
+  (cd "$1" && SDL_AUDIODRIVER=dummy exec "$build/tiefgrab" >out.txt 2>err.txt) &
+  pid=$!
+  w=$(find_window "$pid" "$1")
+}
+
+# The options dialog, then "+" of the mine percentage: 1 % becomes 2 %.
+raise_percentage() {  # window
+  click_at "$1" 260 170
+  sleep 1
+  click_at "$1" 158 128
+  sleep 1
+}
+
+percentage_saved() {  # folder
+  [ -f "$1/KWB.DAT" ] && [ "$(sed -n 4p "$1/KWB.DAT" | tr -d '\r')" = 2 ]
+}
+
+echo "-- SIGHUP in the options dialog"
+start_game "$work/hup"
+to_main_screen "$w"
+raise_percentage "$w"
+kill -HUP "$pid"
+code=0
+wait "$pid" || code=$?
+[ "$code" -eq 0 ] || { echo "SIGHUP ended the game with $code"; cat "$work/hup/err.txt"; exit 1; }
+percentage_saved "$work/hup" || { echo "KWB.DAT lacks the change after SIGHUP"; exit 1; }
+[ -f "$work/hup/KWB.Hai" ] || { echo "no KWB.Hai after SIGHUP"; exit 1; }
+
+echo "-- a damaged picture file: its message stays in the window"
+mkdir -p "$work/picture"
+head -c 1000 "$build/KWB.PIC" >"$work/picture/KWB.PIC"
+start_game "$work/picture"
+sleep 11
+xdotool key --window "$w" Return
+sleep 4  # the intro has given up by now
+kill -0 "$pid" 2>/dev/null || { echo "the window closed at once"; exit 1; }
+shoot "$w" "$work/picture/message.png"
+# The first line of the text screen holds the message in light grey.
+grey=$(convert "$work/picture/message.png" -crop 960x30+0+0 +repage -fill black +opaque "rgb(170,170,170)" \
+  -format "%[fx:mean>0?1:0]" info:)
+[ "$grey" = 1 ] || { echo "the message is not on the window's text screen"; exit 1; }
+xdotool key --window "$w" space 2>/dev/null || true  # the window may be gone before the key is let go
+for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && { echo "a key did not end the message"; exit 1; }
+wait "$pid" || { echo "the picture's message did not end with 0"; exit 1; }
+grep -q "Intro.PIC nicht gefunden" "$work/picture/out.txt" || { echo "the message is not on stdout"; exit 1; }
+
+echo "-- the X server goes away in the options dialog"
+start_game "$work/gone"
+to_main_screen "$w"
+raise_percentage "$w"
+kill -KILL "$XVFB_PID"
+code=0
+wait "$pid" || code=$?
+[ "$code" -eq 0 ] || { echo "the lost display ended the game with $code"; cat "$work/gone/err.txt"; exit 1; }
+percentage_saved "$work/gone" || { echo "KWB.DAT lacks the change after the display went away"; exit 1; }
+[ -f "$work/gone/KWB.Hai" ] || { echo "no KWB.Hai after the display went away"; exit 1; }
+if grep -v '^tiefgrab: ' "$work/gone/err.txt"; then echo "stderr carries more than the game's own lines"; exit 1; fi
+echo "desktop test passed"
