@@ -106,4 +106,7 @@ void NewGame() {
   AllMarked = false;
   GameWon = false;
   TimedOut = false;
+  // A new game forgets the last one's mine, or the next Escape with a key
+  // behind it would run the lost game's sequence again.
+  MineHit = false;
 }

@@ -46,7 +46,10 @@ static char Current() {
   return MelodyPos >= 1 && MelodyPos <= m.size() ? m[MelodyPos - 1] : 'z';
 }
 
-static void Advance() {
+// Returns false when the music is over: the step ends there, and the
+// length of melody 4's last step stays for a restart (nothing follows it
+// to be read).
+static bool Advance() {
   MelodyPos++;
   if (MelodyPos > Melodies[MelodyIndex].size()) {
     MelodyPos = 1;
@@ -55,8 +58,10 @@ static void Advance() {
       MelodyOn = false;
       speaker::NoSound();
       MelodyIndex = uint8_t(MelodyCount);  // the current character stays a valid one
+      return false;
     }
   }
+  return true;
 }
 
 void MelodyTick() {
@@ -64,21 +69,22 @@ void MelodyTick() {
   if (now < LastStepTime) LastStepTime -= 360000;
   if (!Legato && LastStepTime + CutLength / NoteDivisor < now) speaker::NoSound();
   if (LastStepTime + StepLength / NoteDivisor < now) {
-    Advance();
+    LastStepTime = now;
+    if (!Advance()) return;
     char c = Current();
     if (c >= '1' && c <= '6') {
       NoteDivisor = uint8_t(1 << (c - '1'));
-      Advance();
+      if (!Advance()) return;
       c = Current();
     }
     if (c == 'x') {
       Legato = false;
-      Advance();
+      if (!Advance()) return;
       c = Current();
     }
     if (c == 'y') {
       Legato = true;
-      Advance();
+      if (!Advance()) return;
       c = Current();
     }
     if (c == 'z') {
@@ -86,7 +92,6 @@ void MelodyTick() {
     } else if (MelodyOn && c >= ':' && c <= 'u') {
       speaker::Sound(NoteFrequency[c - ':']);
     }
-    LastStepTime = now;
   }
 }
 

@@ -2,13 +2,17 @@
 // front end, heap, random generator, Ctrl-Break and the program's end.
 //
 // Pacing. Every screen of the game is a busy polling loop. A clock read
-// is the pace maker: it waits for the next 20 ms slot of the time of day
-// (input ends the wait), so a loop makes about 50 passes a second. Key
-// tests and mouse reads that find nothing new three times in a row (more
-// than one pass of the play loop makes) wait 20 ms, or for input. Frames
-// are presented at display pace whenever something visible changed.
+// is the pace maker: it waits for the next 20 ms slot of the time of day,
+// so a loop makes about 50 passes a second; input ends the wait, for a
+// pass at least a frame after the last one, so that what the player does
+// is on the screen within a frame and the hourglass stream never steps
+// faster than the frames. Key tests and mouse reads that find nothing new
+// three times in a row (more than one pass of the play loop makes) wait
+// 20 ms, or for input. Frames are presented at display pace whenever
+// something visible changed: a pass's drawing at the start of its wait.
 #include <sys/sysinfo.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -56,7 +60,7 @@ void HoldCloseRequests(bool hold) { holdClose += hold ? 1 : -1; }
 
 static bool started = false;
 static uint64_t lastPresent = 0;
-static uint64_t lastEarlySlot = UINT64_MAX;
+static uint64_t lastPass = 0;
 static int idlePolls = 0;
 static uint64_t drawingDebt = 0;
 
@@ -208,29 +212,35 @@ void IdlePoll() {
 
 // A clock read waits for the next pass slot of the time of day, so that
 // passes fall just after even hundredths and the melody's steps keep their
-// lengths; input that arrived since the last read is taken at once, once
-// per slot, so that the cursor follows the pointer within a frame.
+// lengths. Input ends the wait early, for a pass no sooner than a frame
+// after the last pass and not before the last pass's drawing is done.
 void PaceClockRead() {
-  uint64_t tod = backend::TimeOfDayMicros();
-  uint64_t slot = tod / PassSlotMicros;
-  if (!InputArrived || slot == lastEarlySlot) {
-    // The drawing of the pass ends first, then the clock's next slot.
-    uint64_t debt = TakeDrawingDebt();
-    uint64_t end = tod + debt;
-    WaitUntil(backend::NowMicros() + debt + (PassSlotMicros - end % PassSlotMicros), true);
-    machine::CheckCloseRequest();
-  } else {
-    lastEarlySlot = slot;
-  }
+  uint64_t now = backend::NowMicros();
+  uint64_t debt = TakeDrawingDebt();
+  uint64_t tod = backend::TimeOfDayMicros() + debt;
+  uint64_t drawn = now + debt;
+  uint64_t slot = drawn + (PassSlotMicros - tod % PassSlotMicros);
+  uint64_t early = std::max(drawn, lastPass + FrameMicros);
+  if (!InputArrived) WaitUntil(slot, true);
+  if (InputArrived && backend::NowMicros() < slot && early < slot) WaitUntil(early, false);
+  machine::CheckCloseRequest();
+  lastPass = backend::NowMicros();
   InputArrived = false;
   idlePolls = 0;
 }
 
-// Drawing is paid for at the next wait, or by itself once it adds up to
-// about half a frame, so that long drawings (the wipe) are seen as they go.
+// Drawing is paid for at the next wait, or by itself once it adds up to a
+// frame, so that long drawings (the wipe) are seen as they go. A pass's
+// ordinary drawing (the counters) stays within it: one wake a pass.
 void DrawingCost(uint64_t micros) {
   drawingDebt += micros;
-  if (drawingDebt >= 8000) WaitUntil(backend::NowMicros() + TakeDrawingDebt(), false);
+  if (drawingDebt >= FrameMicros) WaitUntil(backend::NowMicros() + TakeDrawingDebt(), false);
+}
+
+// A speaker change comes after the drawing before it, as on the slow
+// machine: the tones of a layer's glide follow its stones.
+void PayDrawing() {
+  if (drawingDebt) WaitUntil(backend::NowMicros() + TakeDrawingDebt(), false);
 }
 
 }  // namespace core
@@ -270,6 +280,7 @@ static uint32_t currentDivisor = 0;
 
 void Sound(unsigned hz) {
   core::EnsureStarted();
+  core::PayDrawing();
   if (hz == 0) {
     NoSound();
     return;
@@ -283,6 +294,7 @@ void Sound(unsigned hz) {
 void NoSound() {
   core::EnsureStarted();
   if (currentDivisor == 0) return;
+  core::PayDrawing();
   currentDivisor = 0;
   backend::SpeakerChange(0, 0);
 }

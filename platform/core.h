@@ -72,6 +72,7 @@ void PaceClockRead();              // a clock read, one per pass slot
 void WaitMicros(uint64_t micros, bool wakeOnInput);
 void WaitForFrame();               // until what is drawn has been presented
 void DrawingCost(uint64_t micros); // slow-machine drawing time
+void PayDrawing();                 // waits out the drawing not yet paid for
 
 // Frames at up to 70 a second, the display's pace: a pass (50 a second)
 // shows its drawing as soon as it waits.

@@ -208,9 +208,8 @@ void SetRGBPalette(int index, int r, int g, int b) {
   uint8_t* p = &core::Palette[3 * index];
   uint8_t nr = uint8_t(r & 63), ng = uint8_t(g & 63), nb = uint8_t(b & 63);
   if (p[0] == nr && p[1] == ng && p[2] == nb) return;
-  // A DAC change that has not been shown yet is shown before it is
-  // overwritten, so flashes of the whole screen are seen.
-  while (core::PalettePending[index]) core::WaitForFrame();
+  // No wait for the frame: a flash keeps its length, and a frame shows the
+  // palette as it is at that moment, as a 70 Hz display would have caught it.
   p[0] = nr;
   p[1] = ng;
   p[2] = nb;

@@ -517,8 +517,13 @@ TEST_F(Screen, MineHitFlashSweepsWhileTheBackgroundFlashes) {
     } else {
       EXPECT_TRUE(tones.empty());
     }
+    // About a tenth of a second, as on the original (88 ms of waits and the
+    // drawing), with the frames a 70 Hz display catches in it: a short zap.
     EXPECT_GE(took, 88000u);
-    EXPECT_GE(headless::FramesPresented() - frames, 44u);  // the flashes are seen
+    EXPECT_LE(took, 100000u);
+    uint64_t shown = headless::FramesPresented() - frames;
+    EXPECT_GE(shown, took / 14286 - 1);
+    EXPECT_LE(shown, took / 14286 + 1);
     const uint8_t* p = PaletteData();
     EXPECT_EQ(p[3 * 255], 15);
     EXPECT_EQ(p[3 * 255 + 1], 0);

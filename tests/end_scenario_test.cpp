@@ -88,6 +88,30 @@ TEST(Review, ShowsEveryMineAndEveryWrongMark) {
   EXPECT_EQ(r.Json("after.json")["MarkCount"], 0);
 }
 
+// After a lost game and " Neu" in the review, Escape with two keys behind
+// it (the second key ends the play loop without asking to quit) starts a
+// new game; no mine was hit, so no flash and no review.
+TEST(Review, TheNextGameForgetsTheLastMine) {
+  Board b = BoardAtStart(SmallField);
+  auto r = RunIn(FolderWith("review-forgets", SmallField),
+                 ToGame + Click(b.Mines()[0]) + "wait 3\nclick 260 156\nwait 1\nsound before.txt\nstate new.json\n"
+                          "key esc\nkey a\nkey b\nwait 2\nsound after.txt\nstate s.json\nvram v.bin\n");
+  EXPECT_FALSE(r.Json("new.json")["MineHit"].get<bool>());
+  auto s = r.Json("s.json");
+  EXPECT_FALSE(s["MineHit"].get<bool>());
+  EXPECT_EQ(s["Mode"], "graphics");
+  EXPECT_EQ(r.File("v.bin")[size_t(168 * 320 + 300)], 103);  // the buttons are not crossed out
+  // The sweep's last tone (300 * 300 mod 65536 Hz) once, for the lost game.
+  auto sweeps = [&](const char* file) {
+    std::string log = support::Slurp(r.dir / file);
+    int n = 0;
+    for (size_t at = log.find(" 24464\n"); at != std::string::npos; at = log.find(" 24464\n", at + 1)) n++;
+    return n;
+  };
+  EXPECT_EQ(sweeps("before.txt"), 1);
+  EXPECT_EQ(sweeps("after.txt"), 1) << "a second flash";
+}
+
 TEST(Review, BrowsingWithArrowsAndKeysWithinTheBounds) {
   const std::string field = "5\r\n5\r\n3\r\n8\r\n2.\r\n1.\r\n";
   Board b = BoardAtStart(field);

@@ -69,6 +69,20 @@ TEST(Melody, TheFourMelodiesPlayThroughAsNotated) {
   EXPECT_EQ(steps.back().hz, 0u);
   EXPECT_FALSE(MelodyOn);
   for (const auto& s : steps) EXPECT_TRUE(s.hz == 0 || (s.hz >= 65 && s.hz <= 1976)) << s.hz;
+  // Melody 4 ends with a half ("2R"); its length stays: switched on again
+  // a fifth of a second after the end, the music starts anew 70 hundredths
+  // after the end, not 17.
+  EXPECT_EQ(NoteDivisor, 2);
+  int end = steps.back().tick, firstAgain = -1;
+  for (int t = end + 1; t < end + 200 && firstAgain < 0; t++) {
+    if (t == end + 20) MelodyRestart();
+    if (!MelodyOn) continue;
+    At(t / 6000, t / 100 % 60, t % 100);
+    MelodyTick();
+    if (LastStepTime == t) firstAgain = t;
+  }
+  EXPECT_EQ(firstAgain, end + 71);
+  EXPECT_EQ(LastTone(), 587u);  // melody 1's first note
 }
 
 TEST(Melody, AStepIsDueOnlyStrictlyAfterItsLength) {
