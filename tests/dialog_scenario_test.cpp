@@ -42,6 +42,25 @@ TEST(Options, TheDrawing) {
   golden::Expect("options-changed", r.File("b.bin"), r.File("p.bin"), layout::Dialog);
 }
 
+// Values and states redrawn over their old selves look as if drawn
+// fresh: the melody off and on, the percentage 1 -> 8 -> 7, X 10 -> 9.
+TEST(Options, ARedrawEqualsAFreshDrawing) {
+  const std::string park = "move 300 190\nwait 0.3\nvram v.bin\n";
+  auto changed = RunScript("options-redraw", ToGame + OpenOptions + "click 75 137\nwait 0.3\nclick 75 137\nwait 0.3\n" +
+                                                 Times(7, PlusPercent) + MinusPercent + MinusX + "wait 0.3\n" + park);
+  auto fresh = RunIn(FolderWith("options-fresh", "9\r\n10\r\n10\r\n7\r\n2.\r\n1.\r\n"), ToGame + OpenOptions + park);
+  auto a = changed.File("v.bin"), b = fresh.File("v.bin");
+  ASSERT_EQ(a.size(), 64000u);
+  ASSERT_EQ(b.size(), 64000u);
+  int differing = 0;
+  for (int y = layout::Dialog.y1; y <= layout::Dialog.y2; y++)
+    for (int x = layout::Dialog.x1; x <= layout::Dialog.x2; x++)
+      if (a[size_t(y * 320 + x)] != b[size_t(y * 320 + x)]) {
+        if (differing++ < 5) ADD_FAILURE() << "differs at (" << x << ", " << y << ")";
+      }
+  EXPECT_EQ(differing, 0);
+}
+
 TEST(Options, MinusForXWorksDownToTwoMines) {
   auto r = RunScript("options-minus-x", ToGame + OpenOptions + Times(7, MinusX) + "state a.json\n" + MinusX +
                                             "state b.json\n" + MinusX + "state c.json\n" + Close + "state d.json\n");

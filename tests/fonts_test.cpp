@@ -3,9 +3,11 @@
 // clicked, nothing running into its neighbour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/graph.h"
@@ -113,6 +115,59 @@ TEST_F(Fonts, OptionControlsSitInTheirClickAreas) {
   }
 }
 
+// Every value and state the options dialog redraws lies within the bar it
+// clears first, so a redraw leaves nothing of the old text behind.
+TEST_F(Fonts, OptionValuesAndStatesStayInTheBarsThatClearThem) {
+  for (int v = 1; v <= 10; v++) {
+    char t[4];
+    std::snprintf(t, sizeof t, "%2d", v);
+    SCOPED_TRACE(t);
+    for (int y : {45, 55, 65}) ExpectWithin(Draw(170, y, t), 170, y, 180, y + 10);
+    if (v <= 8) ExpectWithin(Draw(170, 120, t), 170, 122, 180, 130);
+  }
+  for (const char* s : {"  AN", "  AUS"}) {
+    SCOPED_TRACE(s);
+    ExpectWithin(Draw(55, 130, s), 70, 132, 83, 140);
+    ExpectWithin(Draw(155, 130, s), 170, 132, 183, 140);
+  }
+  std::string keys = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  std::vector<std::string> names = {"Cursortaste", "F1", "F10"};
+  for (char k : keys) names.push_back(std::string(1, k));
+  for (const auto& n : names) {
+    SCOPED_TRACE(n);
+    ExpectWithin(Draw(115, 95, n), 115, 95, 200, 115);
+    ExpectWithin(Draw(115, 105, n), 115, 95, 200, 115);
+  }
+}
+
+// Small is proportional: inside a word no glyph stands apart, whatever its
+// width (the widest run of empty columns between two letters is at most
+// two pixels), and letters never touch.
+TEST_F(Fonts, WordsReadEvenly) {
+  for (const char* w : {"Optionen", "Hilfe", "Beenden", "Richtung", "Mausklick", "Tiefgrab", "Würfels", "Minen",
+                        "unmittelbarer", "Kennzeichnung", "AUS", "Melodie", "Punkte", "Bomben"}) {
+    SCOPED_TRACE(w);
+    Draw(20, 50, w);
+    std::vector<bool> used(320, false);
+    for (int x = 0; x < 320; x++)
+      for (int y = 50; y < 62; y++) used[size_t(x)] = used[size_t(x)] || support::Pixel(x, y);
+    int first = 0, last = 319;
+    while (!used[size_t(first)]) first++;
+    while (!used[size_t(last)]) last--;
+    int run = 0, widest = 0;
+    for (int x = first; x <= last; x++) {
+      run = used[size_t(x)] ? 0 : run + 1;
+      widest = std::max(widest, run);
+    }
+    EXPECT_LE(widest, 2);
+    // As many separate ink runs as letters: none joined to its neighbour
+    // (each letter here is one connected run of columns).
+    int inked = 0;
+    for (int x = first; x <= last; x++) inked += used[size_t(x)] && !used[size_t(x - 1)];
+    EXPECT_EQ(inked, int(cp437::FromUtf8(w).size()));
+  }
+}
+
 TEST_F(Fonts, DialogTextsDoNotRunIntoEachOther) {
   EXPECT_LT(Draw(20, 130, "Melodie").x2, 67);
   EXPECT_LT(Draw(20, 95, "  Ebene tiefer").x2, 115);
@@ -141,10 +196,11 @@ TEST_F(Fonts, PanelStyleMetrics) {
   int blank = TextWidth(" ");
   EXPECT_GE(blank, 5);
   EXPECT_LE(blank, 7);
-  for (const char* s : {"H", "E", "0", "8", "K"}) {
+  for (const char* s : {"H", "E", "0", "8", "K", "A", "M", "9"}) {
     Box b = Draw(100, 50, s);
-    EXPECT_GE(b.y1 - 50, 4) << s;
-    EXPECT_LE(b.y1 - 50, 5) << s;
+    EXPECT_GE(b.y1 - 50, 2) << s;
+    EXPECT_LE(b.y1 - 50, 4) << s;
+    EXPECT_LE(b.y2 - 50, 10) << s;
     EXPECT_GE(b.y2 - b.y1 + 1, 6) << s;
     EXPECT_LE(b.y2 - b.y1 + 1, 8) << s;
   }
