@@ -202,7 +202,7 @@ TEST(PlayNew, AnEscapePendingWhenTheGameStartsEndsItAfterOnePass) {
   auto r = support::RunScript("play-pending-esc", ToGame + "move 260 156\nwait 0.05\npress left\nwait 0.03\nkey esc\n"
                                                             "release left\nwait 1\nvram v.bin\nkey enter\nwait 4\n");
   auto v = r.File("v.bin");
-  EXPECT_EQ(v[75 * 320 + 100], 145);  // the sign's face of the quit dialog
+  EXPECT_EQ(v[82 * 320 + 100], 145);  // the sign's face of the quit dialog, below its text
   EXPECT_EQ(r.code, 0);
 }
 
