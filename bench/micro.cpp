@@ -94,6 +94,22 @@ void BM_PaletteConversionOfAFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PaletteConversionOfAFrame);
 
+// The window's sharp scaling of a whole frame: 960 x 720 (3 x 3.6), and
+// 2240 x 1680 (7 x 8.4) as a 4K desktop opens it.
+void BM_SharpScaleOfAFrame(benchmark::State& state) {
+  const int w = int(state.range(0)), h = w * 3 / 4;
+  std::vector<uint32_t> src(64000, 0xFF336699u), out(size_t(w) * size_t(h));
+  for (size_t i = 0; i < src.size(); i += 7) src[i] = 0xFFFFFFFFu;
+  render::SharpAxis ax, ay;
+  render::BuildSharpAxis(320, w, ax);
+  render::BuildSharpAxis(200, h, ay);
+  for (auto _ : state) {
+    render::ScaleSharp(src.data(), 320, ax, ay, 0, w, 0, h, reinterpret_cast<uint8_t*>(out.data()), w * 4);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_SharpScaleOfAFrame)->Arg(960)->Arg(2240);
+
 void BM_Primitives(benchmark::State& state) {
   Screen();
   int64_t n = 0;

@@ -130,3 +130,60 @@ void ChangedSpans(const uint8_t* vram, const int16_t* dirtyFrom, const int16_t* 
 }
 
 }  // namespace render
+
+namespace render {
+
+void BuildSharpAxis(int in, int out, SharpAxis& a) {
+  a.in = in;
+  a.out = out;
+  a.first.assign(size_t(out), 0);
+  a.share.assign(size_t(out), 256);
+  for (int i = 0; i < out; i++) {
+    // Output pixel i covers source [i * in / out, (i + 1) * in / out).
+    int64_t start = int64_t(i) * in, end = int64_t(i + 1) * in;  // in units of 1/out
+    int f = int(start / out);
+    a.first[size_t(i)] = f;
+    int64_t boundary = int64_t(f + 1) * out;
+    if (end > boundary && f + 1 < in) a.share[size_t(i)] = uint16_t((boundary - start) * 256 / (end - start));
+  }
+}
+
+void OutputRange(const SharpAxis& a, int s0, int s1, int& o0, int& o1) {
+  // The first output pixel that reaches s0, and the last that reaches s1.
+  o0 = int(int64_t(s0) * a.out / a.in);
+  o1 = int((int64_t(s1 + 1) * a.out + a.in - 1) / a.in);
+  if (o0 < 0) o0 = 0;
+  if (o1 > a.out) o1 = a.out;
+}
+
+static inline uint32_t Mix(uint32_t p, uint32_t q, uint32_t w) {
+  if (w >= 256) return p;
+  uint32_t v = 256 - w;
+  uint32_t rb = ((p & 0xFF00FF) * w + (q & 0xFF00FF) * v) >> 8 & 0xFF00FF;
+  uint32_t g = ((p & 0x00FF00) * w + (q & 0x00FF00) * v) >> 8 & 0x00FF00;
+  return 0xFF000000u | rb | g;
+}
+
+void ScaleSharp(const uint32_t* source, int sw, const SharpAxis& ax, const SharpAxis& ay, int x0, int x1, int y0,
+                int y1, uint8_t* out, int pitch) {
+  for (int y = y0; y < y1; y++) {
+    int a = ay.first[size_t(y)];
+    uint32_t wy = ay.share[size_t(y)];
+    const uint32_t* ra = source + size_t(a) * size_t(sw);
+    const uint32_t* rb = wy < 256 ? ra + sw : ra;
+    auto* o = reinterpret_cast<uint32_t*>(out + size_t(y) * size_t(pitch));
+    for (int x = x0; x < x1; x++) {
+      int b = ax.first[size_t(x)];
+      uint32_t wx = ax.share[size_t(x)];
+      uint32_t top = wx < 256 ? Mix(ra[b], ra[b + 1], wx) : ra[b];
+      if (wy < 256) {
+        uint32_t bottom = wx < 256 ? Mix(rb[b], rb[b + 1], wx) : rb[b];
+        o[x] = Mix(top, bottom, wy);
+      } else {
+        o[x] = top;
+      }
+    }
+  }
+}
+
+}  // namespace render

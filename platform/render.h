@@ -34,6 +34,26 @@ void RenderNative(std::vector<uint32_t>& out, int& width, int& height, bool blin
 // Nearest-neighbour scaling, the same mapping the window uses.
 void ScaleNearest(const uint32_t* src, int sw, int sh, uint32_t* dst, int dw, int dh);
 
+// Sharp scaling: every source pixel covers exactly its share of the output
+// (a scale of 3.6 gives each row 3.6 output rows, not 3 or 4), and only an
+// output pixel that straddles two source pixels blends them by coverage,
+// as a nearest-neighbour scale to the next integer multiple followed by an
+// area-weighted reduction would. At an integer multiple the colours are
+// exact. An axis maps each output pixel to its first source pixel and the
+// share (0..256) that pixel has of it; the rest belongs to the next one.
+struct SharpAxis {
+  int in = 0, out = 0;
+  std::vector<int> first;
+  std::vector<uint16_t> share;
+};
+void BuildSharpAxis(int in, int out, SharpAxis& axis);
+// The output pixels [o0, o1) that source pixels s0..s1 contribute to.
+void OutputRange(const SharpAxis& axis, int s0, int s1, int& o0, int& o1);
+// Output pixels [x0, x1) x [y0, y1) of a scaled ARGB source (rows of
+// sourceWidth) into rows of pitch bytes starting at out.
+void ScaleSharp(const uint32_t* source, int sourceWidth, const SharpAxis& ax, const SharpAxis& ay, int x0,
+                int x1, int y0, int y1, uint8_t* out, int pitch);
+
 // Which columns of each graphics row a frame must show anew: the pixels
 // drawn into since the last frame, and the pixels holding a palette entry
 // that changed. The colours each row holds are kept between frames and

@@ -223,6 +223,63 @@ TEST(Present, ChangedSpansCoverDrawingAndChangedColours) {
   for (int y = 0; y < 200; y++) ASSERT_GT(from[y], to[y]) << y;
 }
 
+// The window's scaling gives every source pixel the same weight at any
+// size: its shares over the output add up to out / in exactly, blending
+// happens only on the pixel that straddles two, and an integer multiple
+// keeps the exact colours.
+TEST(Present, SharpScalingWeighsEveryPixelAlike) {
+  for (auto [in, out] : {std::pair{200, 720}, std::pair{320, 960}, std::pair{200, 1200}, std::pair{320, 1280},
+                         std::pair{400, 720}, std::pair{640, 960}, std::pair{200, 1025}}) {
+    SCOPED_TRACE(std::to_string(in) + " to " + std::to_string(out));
+    render::SharpAxis a;
+    render::BuildSharpAxis(in, out, a);
+    std::vector<double> weight(size_t(in), 0);
+    int blended = 0;
+    for (int i = 0; i < out; i++) {
+      weight[size_t(a.first[size_t(i)])] += a.share[size_t(i)] / 256.0;
+      if (a.share[size_t(i)] < 256) {
+        weight[size_t(a.first[size_t(i)] + 1)] += 1 - a.share[size_t(i)] / 256.0;
+        blended++;
+      }
+    }
+    for (int s = 0; s < in; s++) EXPECT_NEAR(weight[size_t(s)], double(out) / in, 0.02) << s;
+    EXPECT_LE(blended, in);  // at most one straddling pixel per boundary
+    if (out % in == 0) {
+      EXPECT_EQ(blended, 0);
+    }
+    int o0, o1;
+    render::OutputRange(a, 10, 10, o0, o1);
+    for (int i = 0; i < out; i++) {
+      bool touches = a.first[size_t(i)] == 10 || (a.share[size_t(i)] < 256 && a.first[size_t(i)] + 1 == 10);
+      EXPECT_EQ(touches, i >= o0 && i < o1) << i;
+    }
+  }
+  // 1600 x 1200: five by six of every pixel, in its exact colour.
+  std::vector<uint32_t> src(64000);
+  for (size_t i = 0; i < src.size(); i++) src[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+  render::SharpAxis ax, ay;
+  render::BuildSharpAxis(320, 1600, ax);
+  render::BuildSharpAxis(200, 1200, ay);
+  std::vector<uint32_t> out(1600 * 1200);
+  render::ScaleSharp(src.data(), 320, ax, ay, 0, 1600, 0, 1200, reinterpret_cast<uint8_t*>(out.data()), 1600 * 4);
+  for (int y = 0; y < 1200; y += 7)
+    for (int x = 0; x < 1600; x += 3) ASSERT_EQ(out[size_t(y * 1600 + x)], src[size_t(y / 6 * 320 + x / 5)]);
+  // 3.6 rows a pixel: a row inside a pixel is its colour, a row across
+  // two pixels lies between them.
+  render::BuildSharpAxis(200, 720, ay);
+  render::BuildSharpAxis(320, 960, ax);
+  std::vector<uint32_t> bars(64000);
+  for (int y = 0; y < 200; y++)
+    for (int x = 0; x < 320; x++) bars[size_t(y * 320 + x)] = y % 2 ? 0xFFFFFFFFu : 0xFF000000u;
+  std::vector<uint32_t> o(960 * 720);
+  render::ScaleSharp(bars.data(), 320, ax, ay, 0, 960, 0, 720, reinterpret_cast<uint8_t*>(o.data()), 960 * 4);
+  EXPECT_EQ(o[0], 0xFF000000u);
+  EXPECT_EQ(o[size_t(2 * 960)], 0xFF000000u);
+  uint32_t edge = o[size_t(3 * 960)] & 0xFF;  // row 3 covers 0.6 of pixel 0 and 0.4 of pixel 1
+  EXPECT_NEAR(edge, 0.4 * 255, 3);
+  EXPECT_EQ(o[size_t(4 * 960)], 0xFFFFFFFFu);
+}
+
 TEST(GraphicsDeath, DrawingWithoutGraphicsEndsWithTheReport) {
   EXPECT_EXIT(Line(0, 0, 10, 10), ::testing::ExitedWithCode(1), "");
 }

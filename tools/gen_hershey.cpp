@@ -33,7 +33,7 @@ static std::vector<Glyph> ReadJhf(const std::string& path) {
       if (all[i] != '\n' && all[i] != '\r') pairs += all[i];
       i++;
     }
-    if (int(pairs.size()) < 2 * count) break;
+    if (count < 1 || int(pairs.size()) < 2 * count) break;
     Glyph g;
     g.left = pairs[0] - 'R';
     g.right = pairs[1] - 'R';

@@ -225,10 +225,15 @@ void Start() {
     audio::Start();
     return;
   }
+  // The largest multiple of 320 x 240 that fits the desktop comfortably
+  // (within nine tenths of its width and 85 % of its height): 960 x 720 on
+  // a 1080p screen, 2240 x 1680 on a 4K one.
   int scale = 3;
-  SDL_DisplayMode dm;
-  if (SDL_GetDesktopDisplayMode(0, &dm) == 0)
-    while (scale > 1 && (320 * scale > dm.w - 40 || 240 * scale > dm.h - 80)) scale--;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    scale = 1;
+    while (320 * (scale + 1) * 10 <= usable.w * 9 && 240 * (scale + 1) * 100 <= usable.h * 85) scale++;
+  }
   Window = SDL_CreateWindow("Tiefgrab", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
                             240 * scale, SDL_WINDOW_RESIZABLE);
   if (Window) Surface = SDL_GetWindowSurface(Window);
@@ -355,29 +360,33 @@ bool SleepUntil(uint64_t until, bool wakeOnInput) {
   }
 }
 
-// Scales the columns from..to of rows of a native picture (w x h) into
-// the surface's letterbox: window pixel (x, y) shows source pixel
-// (x * w / width, y * h / height). Rows with from > to are left alone.
-static void ScaleSpans(const uint32_t* lut, const uint8_t* indexed, const uint32_t* argb, int w, int h,
-                       const int16_t* from, const int16_t* to, std::vector<SDL_Rect>& rects) {
+// Scales the changed columns from..to of rows of a native ARGB picture
+// (w x h) sharply into the surface's letterbox, and collects the window's
+// rectangles to send, rows that touch merged into one.
+static void ScaleSpans(const uint32_t* argb, int w, int h, const int16_t* from, const int16_t* to,
+                       std::vector<SDL_Rect>& rects) {
   SDL_Rect r = Letterbox();
   if (r.w <= 0 || r.h <= 0) return;
-  auto* base = static_cast<uint8_t*>(Surface->pixels);
+  static render::SharpAxis ax, ay;
+  if (ax.in != w || ax.out != r.w) render::BuildSharpAxis(w, r.w, ax);
+  if (ay.in != h || ay.out != r.h) render::BuildSharpAxis(h, r.h, ay);
+  auto* origin = static_cast<uint8_t*>(Surface->pixels) + size_t(r.y) * size_t(Surface->pitch) + size_t(r.x) * 4;
   for (int sy = 0; sy < h; sy++) {
-    int f = from ? from[sy] : 0, t = to ? to[sy] : w - 1;
+    int f = from[sy], t = to[sy];
     if (f > t) continue;
-    int y0 = int((int64_t(sy) * r.h + h - 1) / h), y1 = int((int64_t(sy + 1) * r.h + h - 1) / h);
-    int x0 = int((int64_t(f) * r.w + w - 1) / w), x1 = int((int64_t(t + 1) * r.w + w - 1) / w);
-    if (y0 >= y1 || x0 >= x1) continue;
-    auto* first = reinterpret_cast<uint32_t*>(base + size_t(r.y + y0) * size_t(Surface->pitch)) + r.x;
-    for (int x = x0; x < x1; x++) {
-      int sx = int(int64_t(x) * w / r.w);
-      first[x] = argb ? argb[sy * w + sx] : lut[indexed[sy * w + sx]];
+    int x0, x1, y0, y1;
+    render::OutputRange(ax, f, t, x0, x1);
+    render::OutputRange(ay, sy, sy, y0, y1);
+    render::ScaleSharp(argb, w, ax, ay, x0, x1, y0, y1, origin, Surface->pitch);
+    SDL_Rect next = {r.x + x0, r.y + y0, x1 - x0, y1 - y0};
+    if (!rects.empty() && rects.back().y + rects.back().h >= next.y) {
+      SDL_Rect& last = rects.back();  // touches the one above: one rectangle
+      int left = std::min(last.x, next.x), right = std::max(last.x + last.w, next.x + next.w);
+      int bottom = std::max(last.y + last.h, next.y + next.h);
+      last = {left, last.y, right - left, bottom - last.y};
+    } else {
+      rects.push_back(next);
     }
-    for (int y = y0 + 1; y < y1; y++)
-      std::memcpy(reinterpret_cast<uint32_t*>(base + size_t(r.y + y) * size_t(Surface->pitch)) + r.x + x0,
-                  first + x0, size_t(x1 - x0) * 4);
-    rects.push_back({r.x + x0, r.y + y0, x1 - x0, y1 - y0});
   }
 }
 
@@ -409,17 +418,27 @@ void PresentFrame() {
     render::ChangedSpans(core::Vram, core::DirtyFrom, core::DirtyTo, core::PalettePending, FullRedraw, Spans, from, to);
     uint32_t lut[256];
     render::PaletteLookup(core::Palette, lut);
-    ScaleSpans(lut, core::Vram, nullptr, 320, 200, from, to, rects);
+    // The changed rows and their neighbours (an output row at a boundary
+    // blends two) through the palette.
+    Pixels.resize(64000);
+    for (int y = 0; y < 200; y++) {
+      bool near = from[y] <= to[y] || (y > 0 && from[y - 1] <= to[y - 1]) || (y < 199 && from[y + 1] <= to[y + 1]);
+      if (!near) continue;
+      const uint8_t* row = core::Vram + y * 320;
+      uint32_t* o = Pixels.data() + y * 320;
+      for (int x = 0; x < 320; x++) o[x] = lut[row[x]];
+    }
+    ScaleSpans(Pixels.data(), 320, 200, from, to, rects);
   } else {
     Pixels.resize(size_t(render::TextPixelWidth * render::TextPixelHeight));
-    render::RenderText(Pixels.data(), LastBlinkOn);
+    render::RenderText(Pixels.data(), LastBlinkOn);  // the whole text screen: 256,000 pixels, cheap
     static int16_t from[render::TextPixelHeight], to[render::TextPixelHeight];
     for (int y = 0; y < render::TextPixelHeight; y++) {
       bool row = FullRedraw || core::TextRowDirty[y / 16];
       from[y] = row ? 0 : 1;
       to[y] = row ? render::TextPixelWidth - 1 : 0;
     }
-    ScaleSpans(nullptr, nullptr, Pixels.data(), render::TextPixelWidth, render::TextPixelHeight, from, to, rects);
+    ScaleSpans(Pixels.data(), render::TextPixelWidth, render::TextPixelHeight, from, to, rects);
   }
   if (SDL_MUSTLOCK(Surface)) SDL_UnlockSurface(Surface);
   if (FullRedraw)
