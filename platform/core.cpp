@@ -455,6 +455,10 @@ void CheckCloseRequest() {
   if (core::CloseInterrupts()) throw CloseRequest{};
 }
 
+static bool fullscreen = false;
+void PreferFullscreen() { fullscreen = true; }
+bool FullscreenPreferred() { return fullscreen; }
+
 static StateWriter stateWriter = nullptr;
 void SetStateWriter(StateWriter writer) { stateWriter = writer; }
 void WriteState(std::string& out) {

@@ -41,6 +41,11 @@ bool ClosePending();
 void HoldCloseRequests(bool hold);
 void CheckCloseRequest();
 
+// The window opens fullscreen (the command line's --fullscreen); without a
+// window it means nothing.
+void PreferFullscreen();
+bool FullscreenPreferred();
+
 // The game registers how its state is written for the headless runner.
 using StateWriter = void (*)(std::string& out);
 void SetStateWriter(StateWriter writer);

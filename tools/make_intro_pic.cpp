@@ -2,7 +2,8 @@
 // graphics layer, for the palette the intro reveals (ramps 1..40 and
 // 42..81, the light entries 41 and 82, greys 83..92) inside the raised
 // frame of entries 96..98.
-//   make_intro_pic OUT [ICON.png]   (the icon: the picture's cube, 96 x 96)
+//   make_intro_pic OUT [ICON_FOLDER]   (the icons: the picture's cube at the
+//   usual sizes, ICON_FOLDER/tiefgrab-N.png for N = 16 ... 256)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -107,16 +108,37 @@ int main(int argc, char** argv) {
     RevealPalette();
     std::vector<uint32_t> argb(64000);
     render::RenderGraphics(argb.data());
+    // The cube of the picture, 96 x 96: whole boxes of pixels averaged for
+    // the small sizes (crisp, no pixel split), the sharp scale for the others.
     const int x0 = 210, y0 = 38, size = 96;
-    std::vector<uint8_t> rgb;
+    std::vector<uint32_t> cube(size_t(size * size));
     for (int y = 0; y < size; y++)
-      for (int x = 0; x < size; x++) {
-        uint32_t p = argb[size_t((y0 + y) * 320 + x0 + x)];
-        rgb.push_back(uint8_t(p >> 16));
-        rgb.push_back(uint8_t(p >> 8));
-        rgb.push_back(uint8_t(p));
+      for (int x = 0; x < size; x++) cube[size_t(y * size + x)] = argb[size_t((y0 + y) * 320 + x0 + x)];
+    for (int n : {16, 32, 48, 64, 128, 256}) {
+      std::vector<uint32_t> icon(size_t(n * n));
+      if (size % n == 0) {
+        int k = size / n;
+        for (int y = 0; y < n; y++)
+          for (int x = 0; x < n; x++) {
+            unsigned sum[3] = {0, 0, 0};
+            for (int dy = 0; dy < k; dy++)
+              for (int dx = 0; dx < k; dx++) {
+                uint32_t p = cube[size_t((y * k + dy) * size + x * k + dx)];
+                sum[0] += p >> 16 & 255, sum[1] += p >> 8 & 255, sum[2] += p & 255;
+              }
+            unsigned c = unsigned(k * k);
+            icon[size_t(y * n + x)] = 0xFF000000u | (sum[0] + c / 2) / c << 16 | (sum[1] + c / 2) / c << 8 | (sum[2] + c / 2) / c;
+          }
+      } else {
+        render::SharpAxis ax;
+        render::BuildSharpAxis(size, n, ax);
+        render::ScaleSharp(cube.data(), size, ax, ax, 0, n, 0, n, reinterpret_cast<uint8_t*>(icon.data()), n * 4);
       }
-    if (!headless::WritePng(argv[2], rgb, size, size)) return 1;
+      std::vector<uint8_t> rgb;
+      for (uint32_t p : icon) rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+      std::string file = std::string(argv[2]) + "/tiefgrab-" + std::to_string(n) + ".png";
+      if (!headless::WritePng(file, rgb, n, n)) return 1;
+    }
   }
   return 0;
 }

@@ -1,10 +1,9 @@
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/backend.h"
 #include "platform/core.h"
+#include "platform/png.h"
 #include "platform/render.h"
 #include "platform/headless/headless.h"
 
@@ -48,23 +47,7 @@ std::vector<uint8_t> ScreenPicture(int& width, int& height) {
 }
 
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < height; y++) png_write_row(png, rgb.data() + size_t(y) * width * 3);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  return png::WriteRgb(path, rgb, width, height);
 }
 
 }  // namespace headless

@@ -20,8 +20,10 @@
 #include "platform/backend.h"
 #include "platform/core.h"
 #include "platform/cp437.h"
+#include "platform/machine.h"
 #include "platform/render.h"
 #include "platform/sdl/audio.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/stats.h"
 #include "platform/sdl/terminal.h"
 #include "platform/sdl/x11_fd.h"
@@ -135,6 +137,12 @@ bool HandleEvent(const SDL_Event& e) {
         }
         return false;
       }
+      // Print Screen, or Ctrl+S where the desktop takes Print Screen for
+      // itself: the window's screenshot; the game never sees either.
+      if (k == SDLK_PRINTSCREEN || (k == SDLK_s && (e.key.keysym.mod & KMOD_CTRL))) {
+        if (!e.key.repeat) screenshot::Save();
+        return false;
+      }
       uint8_t scan;
       if (k == SDLK_RETURN || k == SDLK_KP_ENTER) core::PushKey(13);
       else if (k == SDLK_ESCAPE) core::PushKey(27);
@@ -234,8 +242,8 @@ void Start() {
     scale = 1;
     while (320 * (scale + 1) * 10 <= usable.w * 9 && 240 * (scale + 1) * 100 <= usable.h * 85) scale++;
   }
-  Window = SDL_CreateWindow("Tiefgrab", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
-                            240 * scale, SDL_WINDOW_RESIZABLE);
+  Window = SDL_CreateWindow("Tiefgrab", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale,
+                            SDL_WINDOW_RESIZABLE | (machine::FullscreenPreferred() ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (Window) Surface = SDL_GetWindowSurface(Window);
   if (!Window || !Surface) {
     if (Window) SDL_DestroyWindow(Window);

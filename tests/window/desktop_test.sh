@@ -13,7 +13,8 @@ begin_window_test "$1"
 start_game() {  # folder
   mkdir -p "$1"
   [ -f "$1/KWB.PIC" ] || cp "$build/KWB.PIC" "$1/"
-  (cd "$1" && SDL_AUDIODRIVER=dummy exec "$build/tiefgrab" >out.txt 2>err.txt) &
+  mkdir -p "$1/home"
+  (cd "$1" && HOME="$1/home" XDG_CONFIG_HOME= SDL_AUDIODRIVER=dummy exec "$build/tiefgrab" >out.txt 2>err.txt) &
   pid=$!
   w=$(find_window "$pid" "$1")
 }
@@ -30,9 +31,23 @@ percentage_saved() {  # folder
   [ -f "$1/KWB.DAT" ] && [ "$(sed -n 4p "$1/KWB.DAT" | tr -d '\r')" = 2 ]
 }
 
-echo "-- SIGHUP in the options dialog"
+echo "-- a screenshot with Print Screen and with Ctrl+S, then SIGHUP in the options dialog"
 start_game "$work/hup"
 to_main_screen "$w"
+xdotool key --window "$w" Print
+sleep 0.5
+xdotool key --window "$w" ctrl+s
+sleep 0.5
+shots=("$work/hup/home/Pictures"/tiefgrab-*.png)
+[ ${#shots[@]} -eq 2 ] || { echo "not two screenshots: ${shots[*]}"; exit 1; }
+for s in "${shots[@]}"; do
+  [ "$(identify -format %wx%h "$s")" = 1280x960 ] || { echo "$s is not 1280 x 960"; exit 1; }
+done
+# The " Neu" button's face at its place in the picture (4 x 4.8 per pixel).
+[ "$(pixel "${shots[0]}" $((300 * 4 + 2)) $((153 * 48 / 10 + 2)))" = "srgb(0,142,0)" ] || {
+  echo "the screenshot does not show the main screen"; exit 1; }
+grep -q "tiefgrab: screenshot saved as $work/hup/home/Pictures/tiefgrab-" "$work/hup/err.txt" || {
+  echo "no confirmation on stderr"; exit 1; }
 raise_percentage "$w"
 kill -HUP "$pid"
 code=0

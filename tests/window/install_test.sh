@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Installs the game into a fresh prefix and starts it through its launcher
 # as a normal user with a fresh home, under Xvfb: the data folder is made
-# with the picture in it and the main screen is reached. Then the same
-# with the Debian package, when run as root.
+# with the picture in it and the main screen is reached; a damaged picture
+# there is replaced at the next start. The desktop entry names the launcher
+# by its full path, the entry and the AppStream file validate. Then the
+# Debian package: lintian finds no error and no warning, and the package,
+# unpacked into a scratch root (never installed into this machine's own
+# package set), plays the same way.
 #   install_test.sh BUILD_DIR
 set -euo pipefail
 build=$(readlink -f "$1")
@@ -48,16 +52,41 @@ play_through_launcher() {  # launcher home
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 for f in bin/tiefgrab libexec/tiefgrab/tiefgrab share/tiefgrab/KWB.PIC share/applications/tiefgrab.desktop \
-         share/icons/hicolor/96x96/apps/tiefgrab.png; do
+         share/metainfo/org.tiefgrab.Tiefgrab.metainfo.xml share/man/man6/tiefgrab.6.gz \
+         share/doc/tiefgrab/copyright; do
   [ -e "$work/prefix/$f" ] || { echo "missing $f"; exit 1; }
 done
+for n in 16 32 48 64 128 256; do
+  icon="$work/prefix/share/icons/hicolor/${n}x$n/apps/tiefgrab.png"
+  [ "$(identify -format %wx%h "$icon")" = "${n}x$n" ] || { echo "no $n x $n icon"; exit 1; }
+done
+grep -qx "Exec=$work/prefix/bin/tiefgrab" "$work/prefix/share/applications/tiefgrab.desktop" || {
+  echo "the desktop entry does not name the launcher by its full path"; exit 1; }
+desktop-file-validate "$work/prefix/share/applications/tiefgrab.desktop"
+appstreamcli validate --no-net "$work/prefix/share/metainfo/org.tiefgrab.Tiefgrab.metainfo.xml" >/dev/null
+"$work/prefix/bin/tiefgrab" --version | grep -q '^tiefgrab [0-9]' || { echo "no version"; exit 1; }
 play_through_launcher "$work/prefix/bin/tiefgrab" "$work/home"
 
-if [ "$(id -u)" -eq 0 ] && [ "${TIEFGRAB_SKIP_DEB:-}" != 1 ]; then
+# A picture cut short in the data folder is replaced at the next start.
+data="$work/home/.local/share/tiefgrab"
+head -c 1000 "$build/KWB.PIC" >"$data/KWB.PIC"
+as_player env HOME="$work/home" XDG_DATA_HOME= DISPLAY="$DISPLAY" SDL_AUDIODRIVER=dummy \
+  "$work/prefix/bin/tiefgrab" >/dev/null 2>&1 &
+pid=$!
+sleep 2
+pkill -TERM -f "$work/prefix/libexec/tiefgrab/tiefgrab" 2>/dev/null || true
+wait "$pid" || true
+[ "$(stat -c %s "$data/KWB.PIC")" -eq 64000 ] || { echo "the damaged picture was not replaced"; exit 1; }
+
+if [ "${TIEFGRAB_SKIP_DEB:-}" != 1 ]; then
   (cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null)
   deb=$(ls "$work"/deb/*.deb | head -n 1)
-  dpkg -i "$deb" >/dev/null
-  trap 'dpkg -r tiefgrab >/dev/null 2>&1 || true; stop_xvfb; rm -rf "$work"' EXIT
-  play_through_launcher /usr/bin/tiefgrab "$work/home-deb"
+  findings=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null | grep -E '^[EW]: ' || true)
+  [ -z "$findings" ] || { echo "lintian:"; echo "$findings"; exit 1; }
+  dpkg-deb -x "$deb" "$work/root"
+  chmod 755 "$work/root"
+  grep -qx "Exec=/usr/games/tiefgrab" "$work/root/usr/share/applications/tiefgrab.desktop" || {
+    echo "the package's desktop entry does not name /usr/games/tiefgrab"; exit 1; }
+  play_through_launcher "$work/root/usr/games/tiefgrab" "$work/home-deb"
 fi
 echo "install test passed"
