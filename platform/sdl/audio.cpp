@@ -31,6 +31,7 @@ std::thread Worker;
 bool Quit = false;
 uint64_t SilentSince = 0;       // program time the speaker went silent
 bool Silent = true;
+bool Prepared = false;          // input came while the stream was closed
 std::atomic<bool> Open{false};
 SDL_AudioDeviceID Device = 0;
 uint64_t FailedAt = 0;
@@ -104,16 +105,18 @@ void Run() {
   while (!Quit) {
     uint64_t now = backend::NowMicros();
     if (!Open) {
-      if (!PendingTone()) {
+      if (!PendingTone() && !Prepared) {
         Voice.pending.clear();
         Wake.wait(g);
       } else if (Unavailable(now)) {
         Voice.pending.clear();
+        Prepared = false;
         if (FailedAt == UINT64_MAX)
           Wake.wait(g);
         else
           Wake.wait_for(g, std::chrono::microseconds(FailedAt + RetryAfterMicros - now));
       } else {
+        Prepared = false;
         g.unlock();
         bool ok = OpenDevice();
         g.lock();
@@ -154,6 +157,14 @@ void Change(uint64_t now, uint32_t divisor) {
   Voice.pending.push_back({double(now), divisor});
   Silent = divisor == 0;
   if (Silent) SilentSince = now;
+  Wake.notify_one();
+}
+
+void Prepare(uint64_t now) {
+  std::lock_guard<std::mutex> g(Lock);
+  if (Open || !Silent) return;
+  Prepared = true;
+  SilentSince = now;
   Wake.notify_one();
 }
 

@@ -11,6 +11,9 @@ namespace audio {
 
 void Start();                                 // after the video start
 void Change(uint64_t nowMicros, uint32_t divisor);  // 0 = silent
+// A key or a click has come: a sound may follow at once, so a closed
+// stream opens now, ready for it (and closes again after the silence).
+void Prepare(uint64_t nowMicros);
 bool StreamOpen();                            // for the benchmark and tests
 // Lets the last tone sound out, then closes everything.
 void Shutdown();

@@ -26,13 +26,21 @@
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/stats.h"
 #include "platform/sdl/terminal.h"
-#include "platform/sdl/x11_fd.h"
+#include "platform/sdl/x11.h"
 
 namespace {
 
 SDL_Window* Window = nullptr;
-// The window's own surface: the screen is scaled into it by us, only the
-// rows that changed, and only those are sent to the display.
+// What the screen is scaled into by us, only the rows that changed, and
+// only those are sent to the display: on X11 our own image, sent without a
+// round trip (platform/sdl/x11.cpp), elsewhere the window's SDL surface.
+struct Target {
+  uint8_t* pixels = nullptr;
+  int pitch = 0, w = 0, h = 0;
+};
+Target Frame;
+bool FrameStale = true;  // the window's size may have changed
+bool OwnX11 = false;
 SDL_Surface* Surface = nullptr;
 bool FullRedraw = true;
 bool WarpPending = false;  // after a switch of fullscreen: the pointer to the game's cursor
@@ -53,7 +61,7 @@ render::SpanCache Spans;
 uint64_t Now() { return uint64_t(double(SDL_GetPerformanceCounter() - StartCounter) * CounterToMicros); }
 
 SDL_Rect Letterbox() {
-  int w = Surface ? Surface->w : 960, h = Surface ? Surface->h : 720;
+  int w = Frame.w ? Frame.w : 960, h = Frame.h ? Frame.h : 720;
   SDL_Rect r;
   if (w * 3 > h * 4) {
     r.h = h;
@@ -119,19 +127,20 @@ bool HandleEvent(const SDL_Event& e) {
         CloseEvents++;
       }
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
-        Surface = nullptr;  // taken anew before the next frame
+        FrameStale = true;  // taken anew before the next frame
       FullRedraw = true;
       core::MarkScreenDirty();
       return false;
     case SDL_KEYDOWN: {
       SDL_Keycode k = e.key.keysym.sym;
+      audio::Prepare(Now());
       if ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
         if (!e.key.repeat) {
           bool full = SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
           SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
           WarpPending = true;
           LookNeeded = true;
-          Surface = nullptr;
+          FrameStale = true;
           FullRedraw = true;
           core::MarkScreenDirty();
         }
@@ -167,6 +176,8 @@ bool HandleEvent(const SDL_Event& e) {
       stats::PointerMoved(Now());
       return true;
     case SDL_MOUSEBUTTONDOWN:
+      audio::Prepare(Now());
+      [[fallthrough]];
     case SDL_MOUSEBUTTONUP: {
       int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
       if (!bit) return false;
@@ -244,8 +255,9 @@ void Start() {
   }
   Window = SDL_CreateWindow("Tiefgrab", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale,
                             SDL_WINDOW_RESIZABLE | (machine::FullscreenPreferred() ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
-  if (Window) Surface = SDL_GetWindowSurface(Window);
-  if (!Window || !Surface) {
+  OwnX11 = Window && X11PresenterStart(Window);
+  if (Window && !OwnX11) Surface = SDL_GetWindowSurface(Window);
+  if (!Window || (!OwnX11 && !Surface)) {
     if (Window) SDL_DestroyWindow(Window);
     Window = nullptr;
     terminal::Enter(SDL_GetError());
@@ -378,14 +390,14 @@ static void ScaleSpans(const uint32_t* argb, int w, int h, const int16_t* from, 
   static render::SharpAxis ax, ay;
   if (ax.in != w || ax.out != r.w) render::BuildSharpAxis(w, r.w, ax);
   if (ay.in != h || ay.out != r.h) render::BuildSharpAxis(h, r.h, ay);
-  auto* origin = static_cast<uint8_t*>(Surface->pixels) + size_t(r.y) * size_t(Surface->pitch) + size_t(r.x) * 4;
+  auto* origin = Frame.pixels + size_t(r.y) * size_t(Frame.pitch) + size_t(r.x) * 4;
   for (int sy = 0; sy < h; sy++) {
     int f = from[sy], t = to[sy];
     if (f > t) continue;
     int x0, x1, y0, y1;
     render::OutputRange(ax, f, t, x0, x1);
     render::OutputRange(ay, sy, sy, y0, y1);
-    render::ScaleSharp(argb, w, ax, ay, x0, x1, y0, y1, origin, Surface->pitch);
+    render::ScaleSharp(argb, w, ax, ay, x0, x1, y0, y1, origin, Frame.pitch);
     SDL_Rect next = {r.x + x0, r.y + y0, x1 - x0, y1 - y0};
     if (!rects.empty() && rects.back().y + rects.back().h >= next.y) {
       SDL_Rect& last = rects.back();  // touches the one above: one rectangle
@@ -404,23 +416,36 @@ void PresentFrame() {
     return;
   }
   uint64_t begin = Now();
-  if (!Surface) {
-    Surface = SDL_GetWindowSurface(Window);
+  if (FrameStale) {
+    FrameStale = false;
+    Frame = Target{};
+    if (OwnX11) {
+      int w = 0, h = 0;
+      SDL_GetWindowSize(Window, &w, &h);
+      if (X11PresenterBuffer(w, h, Frame.pixels, Frame.pitch)) Frame.w = w, Frame.h = h;
+    } else {
+      Surface = SDL_GetWindowSurface(Window);
+      if (Surface && Surface->format->BytesPerPixel == 4)
+        Frame = {static_cast<uint8_t*>(Surface->pixels), Surface->pitch, Surface->w, Surface->h};
+    }
     FullRedraw = true;
     // The letterbox is new: the real pointer goes where the game's cursor is.
-    if (WarpPending && Surface) {
+    if (WarpPending && Frame.pixels) {
       WarpPending = false;
       WarpPointer(core::PointerX, core::PointerY);
     }
   }
-  if (!Surface || Surface->format->BytesPerPixel != 4) {
+  if (!Frame.pixels) {
+    FrameStale = true;
     core::FramePresented();
     return;
   }
   static std::vector<SDL_Rect> rects;
   rects.clear();
-  if (SDL_MUSTLOCK(Surface)) SDL_LockSurface(Surface);
-  if (FullRedraw) SDL_FillRect(Surface, nullptr, SDL_MapRGB(Surface->format, 0, 0, 0));
+  if (!OwnX11 && SDL_MUSTLOCK(Surface)) SDL_LockSurface(Surface);
+  if (FullRedraw)
+    for (int y = 0; y < Frame.h; y++)
+      std::memset(Frame.pixels + size_t(y) * size_t(Frame.pitch), 0, size_t(Frame.w) * 4);
   if (core::GraphicsMode) {
     static int16_t from[200], to[200];
     render::ChangedSpans(core::Vram, core::DirtyFrom, core::DirtyTo, core::PalettePending, FullRedraw, Spans, from, to);
@@ -448,11 +473,14 @@ void PresentFrame() {
     }
     ScaleSpans(Pixels.data(), render::TextPixelWidth, render::TextPixelHeight, from, to, rects);
   }
-  if (SDL_MUSTLOCK(Surface)) SDL_UnlockSurface(Surface);
-  if (FullRedraw)
-    SDL_UpdateWindowSurface(Window);
-  else if (!rects.empty())
+  if (!OwnX11 && SDL_MUSTLOCK(Surface)) SDL_UnlockSurface(Surface);
+  if (FullRedraw) {
+    rects.assign(1, SDL_Rect{0, 0, Frame.w, Frame.h});
+    if (!OwnX11) SDL_UpdateWindowSurface(Window);
+  } else if (!rects.empty() && !OwnX11) {
     SDL_UpdateWindowSurfaceRects(Window, rects.data(), int(rects.size()));
+  }
+  if (OwnX11 && !rects.empty()) X11PresenterPut(rects.data(), int(rects.size()));
   LookNeeded = true;
   FullRedraw = false;
   core::FramePresented();
