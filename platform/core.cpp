@@ -122,15 +122,21 @@ int TakeLatchedPresses() {
   return p;
 }
 
+// A key brings the next pass at once (a key is often followed by a
+// sound); pointer moves bring it a frame after the last pass.
+static bool keyArrived = false;
+
 void PushKey(uint8_t code) {
   Keys.push_back(code);
   InputArrived = true;
+  keyArrived = true;
 }
 
 void PushExtendedKey(uint8_t scan) {
   Keys.push_back(0);
   Keys.push_back(scan);
   InputArrived = true;
+  keyArrived = true;
 }
 
 void SetPointer(int x, int y) {
@@ -212,8 +218,9 @@ void IdlePoll() {
 
 // A clock read waits for the next pass slot of the time of day, so that
 // passes fall just after even hundredths and the melody's steps keep their
-// lengths. Input ends the wait early, for a pass no sooner than a frame
-// after the last pass and not before the last pass's drawing is done.
+// lengths. Input ends the wait early: a key at once, a pointer move for a
+// pass no sooner than a frame after the last one and not before the last
+// pass's drawing is done.
 void PaceClockRead() {
   uint64_t now = backend::NowMicros();
   uint64_t debt = TakeDrawingDebt();
@@ -222,10 +229,11 @@ void PaceClockRead() {
   uint64_t slot = drawn + (PassSlotMicros - tod % PassSlotMicros);
   uint64_t early = std::max(drawn, lastPass + FrameMicros);
   if (!InputArrived) WaitUntil(slot, true);
-  if (InputArrived && backend::NowMicros() < slot && early < slot) WaitUntil(early, false);
+  if (InputArrived && backend::NowMicros() < slot) WaitUntil(std::min(keyArrived ? drawn : early, slot), false);
   machine::CheckCloseRequest();
   lastPass = backend::NowMicros();
   InputArrived = false;
+  keyArrived = false;
   idlePolls = 0;
 }
 

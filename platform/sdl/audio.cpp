@@ -66,8 +66,9 @@ bool OpenDevice() {
   if (!d) return false;
   {
     std::lock_guard<std::mutex> g(Lock);
-    // Two buffers of lead: a change lands in the buffer it belongs to.
-    double latency = 2.0 * have.samples * 1e6 / have.freq;
+    // A buffer and two milliseconds of lead: a change lands in the buffer
+    // it belongs to even when a callback comes a little late.
+    double latency = double(have.samples) * 1e6 / have.freq + 2000;
     std::deque<synth::Change> pending = std::move(Voice.pending);
     synth::Init(Voice, have.freq, latency);
     Voice.pending = std::move(pending);
