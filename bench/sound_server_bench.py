@@ -69,6 +69,35 @@ def start_pulse(work):
     return None, None, []
 
 
+def start_pipewire(work):
+    """PipeWire with wireplumber and pipewire-pulse, on a private session bus,
+    with a null sink as the default: what Debian 12's desktops run."""
+    if not all(shutil.which(p) for p in ("pipewire", "wireplumber", "pipewire-pulse", "dbus-daemon")):
+        return None, None, []
+    run = os.path.join(work, "pipewire")
+    os.makedirs(run, mode=0o700)
+    bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                         capture_output=True, text=True).stdout.split()
+    if len(bus) < 2:
+        return None, None, []
+    env = dict(os.environ, XDG_RUNTIME_DIR=run, HOME=run, DBUS_SESSION_BUS_ADDRESS=bus[0])
+    procs = []
+    for name in ("pipewire", "wireplumber", "pipewire-pulse"):
+        procs.append(subprocess.Popen([name], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        time.sleep(1)
+    server = "unix:" + os.path.join(run, "pulse", "native")
+    penv = dict(env, PULSE_SERVER=server)
+    for _ in range(50):
+        if subprocess.run(["pactl", "info"], env=penv, capture_output=True).returncode == 0:
+            break
+        time.sleep(0.1)
+    subprocess.run(["pactl", "load-module", "module-null-sink", "sink_name=bench", "rate=48000"], env=penv,
+                   capture_output=True)
+    subprocess.run(["pactl", "set-default-sink", "bench"], env=penv, capture_output=True)
+    stopper = lambda: [p.kill() for p in procs] + [os.kill(int(bus[1]), signal.SIGTERM)]
+    return stopper, server, [p.pid for p in procs]
+
+
 def game(folder, server, extra_env=None):
     os.makedirs(folder, exist_ok=True)
     shutil.copy(os.path.join(build, "KWB.PIC"), folder)
@@ -124,6 +153,48 @@ def key_to_sound(w, server, work):
     return delays
 
 
+def run_on(name, server, server_pids, work):
+    rows = []
+    floors = {m: floor(m, 8, server, server_pids) for m in ("quiet", "sounding", "drawing", "changing")}
+    g, w = game(os.path.join(work, "game-" + name.split()[0]), server)
+    time.sleep(2)
+    rows.append(("notice (nothing sounds)", measure([g.pid] + server_pids, 6), floors["quiet"]))
+    time.sleep(max(0, 10.5 - 8))
+    xdo("key", "--window", w, "Return")
+    time.sleep(3)
+    click(w, 160, 100)
+    time.sleep(3)
+    rows.append(("main screen, melody on", measure([g.pid] + server_pids, 8), floors["sounding"]))
+    click(w, 17, 14)  # starts the clock
+    time.sleep(1)
+    s0, t0 = switches(g.pid), time.monotonic()
+    rows.append(("clock running, melody on", measure([g.pid] + server_pids, 8), floors["changing"]))
+    wakes = (switches(g.pid) - s0) / (time.monotonic() - t0) / 50.0
+    # The melody off (options, "Melodie"), then silence: the stream closes.
+    click(w, 260, 170)
+    time.sleep(1)
+    click(w, 75, 137)
+    time.sleep(0.5)
+    click(w, 170, 18)
+    time.sleep(3)
+    rows.append(("clock running, silent", measure([g.pid] + server_pids, 8), floors["drawing"]))
+    delays = key_to_sound(w, server, work)
+    g.send_signal(signal.SIGTERM)
+    g.wait(timeout=30)
+    print(f"{name:<30}{'game+server':>12}{'floor':>8}{'ratio':>8}   target")
+    for row, value, fl in rows:
+        ratio = value / fl if fl > 0 else float("inf")
+        target = 2.0 if row.startswith("clock") else 1.5
+        print(f"{row:<30}{value:>11.2f}%{fl:>7.2f}%{ratio:>8.2f}   {'ok' if ratio <= target else 'OVER'} "
+              f"(<= {target})")
+    print(f"{'main-thread wakes per pass':<30}{wakes:>12.2f}   (<= 2, clock running)")
+    if delays:
+        print(f"{'key to sound':<30}{max(delays):>10.1f}ms   max of {len(delays)}, "
+              f"{min(delays):.1f} to {max(delays):.1f} ms, stream closed before each (< 30 ms)")
+    else:
+        print(f"{'key to sound':<30}   not recorded")
+
+
 def main():
     if not shutil.which("pulseaudio") or not shutil.which("parec"):
         print("sound servers: pulseaudio or parec missing")
@@ -136,54 +207,24 @@ def main():
     with os.fdopen(rfd) as f:
         os.environ["DISPLAY"] = ":" + f.readline().strip()
     work = tempfile.mkdtemp()
-    pulse, server, server_pids = start_pulse(work)
-    rows = []
     try:
-        if not pulse:
-            print("sound servers: PulseAudio did not start")
-            return
-        floors = {m: floor(m, 8, server, server_pids) for m in ("quiet", "sounding", "drawing", "changing")}
-        g, w = game(os.path.join(work, "game"), server)
-        time.sleep(2)
-        rows.append(("notice (nothing sounds)", measure([g.pid] + server_pids, 6), floors["quiet"]))
-        time.sleep(max(0, 10.5 - 8))
-        xdo("key", "--window", w, "Return")
-        time.sleep(3)
-        click(w, 160, 100)
-        time.sleep(3)
-        rows.append(("main screen, melody on", measure([g.pid] + server_pids, 8), floors["sounding"]))
-        click(w, 17, 14)  # starts the clock
-        time.sleep(1)
-        s0, t0 = switches(g.pid), time.monotonic()
-        rows.append(("clock running, melody on", measure([g.pid] + server_pids, 8), floors["changing"]))
-        wakes = (switches(g.pid) - s0) / (time.monotonic() - t0) / 50.0
-        # The melody off (options, "Melodie"), then silence: the stream closes.
-        click(w, 260, 170)
-        time.sleep(1)
-        click(w, 75, 137)
-        time.sleep(0.5)
-        click(w, 170, 18)
-        time.sleep(3)
-        rows.append(("clock running, silent", measure([g.pid] + server_pids, 8), floors["drawing"]))
-        delays = key_to_sound(w, server, work)
-        g.send_signal(signal.SIGTERM)
-        g.wait(timeout=30)
-    finally:
+        pulse, server, pids = start_pulse(work)
         if pulse:
+            run_on("PulseAudio 16, null sink", server, pids, work)
             pulse.kill()
+        else:
+            print("PulseAudio did not start")
+        stop, server, pids = start_pipewire(work)
+        if stop:
+            print()
+            run_on("PipeWire 0.3, pipewire-pulse", server, pids, work)
+            stop()
+        else:
+            print("PipeWire: pipewire, wireplumber, pipewire-pulse or dbus-daemon missing")
+    finally:
         xvfb.terminate()
         xvfb.wait()
         shutil.rmtree(work, ignore_errors=True)
-    print(f"{'PulseAudio 16, null sink':<30}{'game+server':>12}{'floor':>8}{'ratio':>8}   target")
-    for name, value, fl in rows:
-        ratio = value / fl if fl > 0 else float("inf")
-        target = 2.0 if name.startswith("clock") else 1.5
-        print(f"{name:<30}{value:>11.2f}%{fl:>7.2f}%{ratio:>8.2f}   {'ok' if ratio <= target else 'OVER'} "
-              f"(<= {target})")
-    print(f"{'main-thread wakes per pass':<30}{wakes:>12.2f}   (<= 2, clock running)")
-    if delays:
-        print(f"{'key to sound':<30}{max(delays):>10.1f}ms   max of {len(delays)}, "
-              f"{min(delays):.1f} to {max(delays):.1f} ms, stream closed before each (< 30 ms)")
 
 
 main()

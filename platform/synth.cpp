@@ -62,6 +62,10 @@ void Render(Voice& v, float* out, int n, double nowMicros) {
   // a device that takes its samples a little slower or faster than the
   // clock (its sound then lags or leads a little more as time goes on).
   // Only a device that fell two seconds behind or ahead starts anew.
+  // A stream that opens for a tone already made begins with that tone, so
+  // the tone keeps its length; the stream then runs that much behind.
+  if (v.nextSampleMicros < 0 && !v.pending.empty() && v.pending.front().micros < start)
+    v.nextSampleMicros = v.pending.front().micros;
   if (v.nextSampleMicros < 0 || std::fabs(start - v.nextSampleMicros) > 2000000)
     v.nextSampleMicros = start;
   const double ramp = step / RampMicros;
