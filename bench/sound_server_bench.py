@@ -98,10 +98,13 @@ def start_pipewire(work):
     return stopper, server, [p.pid for p in procs]
 
 
+DRIVER = {}
+
+
 def game(folder, server, extra_env=None):
     os.makedirs(folder, exist_ok=True)
     shutil.copy(os.path.join(build, "KWB.PIC"), folder)
-    env = dict(os.environ, SDL_AUDIODRIVER="pulseaudio", PULSE_SERVER=server, **(extra_env or {}))
+    env = dict(os.environ, SDL_AUDIODRIVER="pulseaudio", PULSE_SERVER=server, **(extra_env or {}), **DRIVER)
     proc = subprocess.Popen([os.path.join(build, "tiefgrab")], cwd=folder, env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for _ in range(200):
@@ -114,7 +117,7 @@ def game(folder, server, extra_env=None):
 
 
 def floor(mode, seconds, server, server_pids):
-    env = dict(os.environ, SDL_AUDIODRIVER="pulseaudio", PULSE_SERVER=server)
+    env = dict(os.environ, SDL_AUDIODRIVER="pulseaudio", PULSE_SERVER=server, **DRIVER)
     p = subprocess.Popen([os.path.join(build, "tests", "bench_floor"), mode, str(seconds + 3)], env=env,
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(2)
@@ -218,6 +221,11 @@ def main():
         if stop:
             print()
             run_on("PipeWire 0.3, pipewire-pulse", server, pids, work)
+            # SDL's own PipeWire driver, as it may pick on such a desktop.
+            DRIVER.update(SDL_AUDIODRIVER="pipewire", XDG_RUNTIME_DIR=os.path.join(work, "pipewire"))
+            print()
+            run_on("PipeWire 0.3, SDL's pipewire", server, pids, work)
+            DRIVER.clear()
             stop()
         else:
             print("PipeWire: pipewire, wireplumber, pipewire-pulse or dbus-daemon missing")

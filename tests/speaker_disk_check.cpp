@@ -1,18 +1,52 @@
 // The speaker through the window backend's real audio path, recorded by
 // SDL's disk audio driver: A440 held for a second is a 440 Hz square wave,
 // silence after NoSound, changes take effect when they are made, and a
-// 20 kHz tone leaves nothing below 10 kHz.
+// 20 kHz tone leaves nothing below 10 kHz. The stream closes after two
+// seconds of silence and opens again in time: a 1 ms blip is recorded, and
+// the goodbye line's 15 ticks of 50 ms keep their 100 ms pitch.
 //   speaker_disk_check FILE   (run with SDL_AUDIODRIVER=disk, SDL_DISKAUDIOFILE=FILE)
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl/audio.h"
 #include "platform/speaker.h"
 #include "platform/timing.h"
 
 static int failures = 0;
+
+static std::vector<float> Samples(const char* file) {
+  std::vector<float> s;
+  FILE* f = std::fopen(file, "rb");
+  if (!f) return s;
+  float buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, sizeof(float), 4096, f)) > 0) s.insert(s.end(), buf, buf + n);
+  std::fclose(f);
+  return s;
+}
+
+// The stretches of sound: (first sample, length) each, a stretch ending at
+// 200 silent samples.
+static std::vector<std::pair<size_t, size_t>> Stretches(const std::vector<float>& s) {
+  std::vector<std::pair<size_t, size_t>> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && s[i] == 0) i++;
+    if (i >= s.size()) break;
+    size_t start = i, last = i;
+    for (size_t zeros = 0; i < s.size() && zeros < 200; i++) {
+      if (s[i] != 0) last = i, zeros = 0;
+      else zeros++;
+    }
+    out.push_back({start, last - start + 1});
+  }
+  return out;
+}
 static void Check(bool ok, const char* what, double value) {
   std::printf("%s %s: %.3f\n", ok ? "ok  " : "FAIL", what, value);
   if (!ok) failures++;
@@ -29,19 +63,11 @@ int main(int argc, char** argv) {
   timing::Delay(500);
   speaker::NoSound();
   timing::Delay(300);
-  uint64_t ran = timing::NowMicros();  // the stream opened with the first tone
-  backend::Shutdown(0);
-
-  std::vector<float> s;
-  FILE* f = std::fopen(argv[1], "rb");
-  if (!f) return 2;
-  float buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, sizeof(float), 4096, f)) > 0) s.insert(s.end(), buf, buf + n);
-  std::fclose(f);
+  timing::Delay(2600);
+  Check(!audio::StreamOpen(), "the stream closed after two seconds of silence", 0);
+  std::vector<float> s = Samples(argv[1]);  // complete: the device is closed
   // The stream's samples stand for fixed moments of the program's time.
   const double rate = 48000;
-  std::printf("     the disk driver took %.0f samples a second\n", s.size() / (ran / 1e6));
   size_t on = 0;
   while (on < s.size() && s[on] == 0) on++;
   size_t off = on;
@@ -80,6 +106,30 @@ int main(int argc, char** argv) {
       if (k * 48000.0 / N < 10000) low += std::norm(acc);
     }
     Check(total > 0 && low / total < 1e-3, "share of the 20 kHz tone's energy below 10 kHz", total > 0 ? low / total : 1);
+  }
+  // The stream opens again for a blip, then the goodbye line's ticks.
+  speaker::Sound(1000);
+  timing::Delay(1);
+  speaker::NoSound();
+  timing::Delay(100);
+  for (int i = 0; i < 15; i++) {
+    speaker::Sound(20);
+    timing::Delay(50);
+    speaker::NoSound();
+    timing::Delay(50);
+  }
+  timing::Delay(300);
+  backend::Shutdown(0);
+  auto again = Stretches(Samples(argv[1]));  // the file begins anew with the stream
+  Check(again.size() == 16, "stretches after the stream opened again (a blip and 15 ticks)", double(again.size()));
+  if (again.size() == 16) {
+    Check(again[0].second >= 48 && again[0].second <= 48 * 3, "the 1 ms blip's samples", double(again[0].second));
+    double worst = 0;
+    for (size_t i = 1; i < 16; i++) {
+      worst = std::max(worst, std::fabs(again[i].second / rate * 1000 - 50));
+      if (i > 1) worst = std::max(worst, std::fabs((again[i].first - again[i - 1].first) / rate * 1000 - 100));
+    }
+    Check(worst <= 2, "the ticks' lengths and pitch, worst difference ms", worst);
   }
   return failures ? 1 : 0;
 }
