@@ -104,7 +104,9 @@ DRIVER = {}
 def game(folder, server, extra_env=None):
     os.makedirs(folder, exist_ok=True)
     shutil.copy(os.path.join(build, "KWB.PIC"), folder)
-    env = dict(os.environ, SDL_AUDIODRIVER="pulseaudio", PULSE_SERVER=server, **(extra_env or {}), **DRIVER)
+    env = dict(os.environ, SDL_AUDIODRIVER="pulseaudio", PULSE_SERVER=server)
+    env.update(extra_env or {})
+    env.update(DRIVER)
     proc = subprocess.Popen([os.path.join(build, "tiefgrab")], cwd=folder, env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for _ in range(200):
@@ -117,7 +119,8 @@ def game(folder, server, extra_env=None):
 
 
 def floor(mode, seconds, server, server_pids):
-    env = dict(os.environ, SDL_AUDIODRIVER="pulseaudio", PULSE_SERVER=server, **DRIVER)
+    env = dict(os.environ, SDL_AUDIODRIVER="pulseaudio", PULSE_SERVER=server)
+    env.update(DRIVER)
     p = subprocess.Popen([os.path.join(build, "tests", "bench_floor"), mode, str(seconds + 3)], env=env,
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(2)
