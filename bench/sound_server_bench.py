@@ -134,29 +134,35 @@ def click(w, x, y):
 
 
 def key_to_sound(w, server, work):
-    """Records the sink's monitor while a key starts a sound after silence
-    (the stream closed): the key's moment to the first sound sample."""
+    """Records the sink's monitor while a key starts a sound: once after
+    silence (the stream closed), once a second after a sound (the stream
+    still open). The key's moment to the first sound sample, in ms."""
     raw = os.path.join(work, "monitor.raw")
     rec = subprocess.Popen(["parec", "-d", "bench.monitor", "--raw", "--format=float32le", "--rate=48000",
                             "--channels=1", "--latency-msec=2", raw],
                            env=dict(os.environ, PULSE_SERVER=server))
     time.sleep(1.0)
-    delays = []
-    for _ in range(5):
+
+    def delay_of(key, settle):
         before = os.path.getsize(raw)
-        xdo("key", "--window", w, "2")
-        time.sleep(0.8)
-        xdo("key", "--window", w, "1")
-        time.sleep(3.0)  # silence again: the stream closes
+        xdo("key", "--window", w, key)
+        time.sleep(settle)
         data = open(raw, "rb").read()
         samples = struct.unpack(f"<{len(data) // 4}f", data[:len(data) // 4 * 4])
         first = next((i for i in range(before // 4, len(samples)) if abs(samples[i]) > 1e-4), None)
-        if first is not None:
-            # The recording runs in real time: samples after the key's moment.
-            delays.append((first - before // 4) / 48.0)
+        return None if first is None else (first - before // 4) / 48.0
+
+    closed, opened = [], []
+    for _ in range(5):
+        d = delay_of("2", 1.0)  # after silence: the stream opens for it
+        if d is not None:
+            closed.append(d)
+        d = delay_of("1", 3.0)  # a second after the glide: the stream is open
+        if d is not None:
+            opened.append(d)
     rec.send_signal(signal.SIGINT)
     rec.wait(timeout=10)
-    return delays
+    return closed, opened
 
 
 def run_on(name, server, server_pids, work):
@@ -184,7 +190,7 @@ def run_on(name, server, server_pids, work):
     click(w, 170, 18)
     time.sleep(3)
     rows.append(("clock running, silent", measure([g.pid] + server_pids, 8), floors["drawing"]))
-    delays = key_to_sound(w, server, work)
+    delays, open_delays = key_to_sound(w, server, work)
     g.send_signal(signal.SIGTERM)
     g.wait(timeout=30)
     print(f"{name:<30}{'game+server':>12}{'floor':>8}{'ratio':>8}   target")
@@ -194,11 +200,13 @@ def run_on(name, server, server_pids, work):
         print(f"{row:<30}{value:>11.2f}%{fl:>7.2f}%{ratio:>8.2f}   {'ok' if ratio <= target else 'OVER'} "
               f"(<= {target})")
     print(f"{'main-thread wakes per pass':<30}{wakes:>12.2f}   (<= 2, clock running)")
-    if delays:
-        print(f"{'key to sound':<30}{max(delays):>10.1f}ms   max of {len(delays)}, "
-              f"{min(delays):.1f} to {max(delays):.1f} ms, stream closed before each (< 30 ms)")
-    else:
-        print(f"{'key to sound':<30}   not recorded")
+    for label, d, how in (("key to sound, stream open", open_delays, "a second after a sound"),
+                          ("key to sound, stream closed", delays, "after silence")):
+        if d:
+            print(f"{label:<30}{max(d):>10.1f}ms   max of {len(d)}, {min(d):.1f} to {max(d):.1f} ms, {how} "
+                  f"(< 30 ms)")
+        else:
+            print(f"{label:<30}   not recorded")
 
 
 def main():
