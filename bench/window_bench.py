@@ -236,8 +236,8 @@ def main():
     print(f"{'pointer move to frame':<28}{stats['move_delay_mean_us'] / 1000:>14.1f}ms   mean, "
           f"max {stats['move_delay_max_us'] / 1000:.1f} ms (one frame: 16.7 ms), {stats['moves']} moves")
     print(f"{'launch to first frame':<28}{first_frames[len(first_frames) // 2]:>14.1f}ms   median of "
-          f"{len(first_frames)} starts, {first_frames[0]:.1f} to {first_frames[-1]:.1f} ms (< 100 ms)")
-    print(f"{'peak memory':<28}{memory:>14.1f}MB   (< 60 MB)")
+          f"{len(first_frames)} starts, {first_frames[0]:.1f} to {first_frames[-1]:.1f} ms (< 60 ms)")
+    print(f"{'peak memory':<28}{memory:>14.1f}MB   (< 20 MB)")
 
 
 main()
