@@ -191,14 +191,6 @@ void WaitMicros(uint64_t micros, bool wakeOnInput) {
   WaitUntil(backend::NowMicros() + TakeDrawingDebt() + micros, wakeOnInput);
 }
 
-void WaitForFrame() {
-  for (;;) {
-    PresentIfDue();
-    if (!ScreenDirty) return;
-    WaitUntil(lastPresent + FrameMicros, false);
-  }
-}
-
 void Poll() {
   EnsureStarted();
   backend::Pump();

@@ -70,7 +70,6 @@ void IdlePoll();                   // a poll that found nothing new
 void BusyPoll();                   // a poll that found something
 void PaceClockRead();              // a clock read, one per pass slot
 void WaitMicros(uint64_t micros, bool wakeOnInput);
-void WaitForFrame();               // until what is drawn has been presented
 void DrawingCost(uint64_t micros); // slow-machine drawing time
 void PayDrawing();                 // waits out the drawing not yet paid for
 

@@ -12,7 +12,6 @@
 
 namespace terminal {
 
-static bool active = false;
 static bool raw = false;
 static termios saved;
 static bool inputEnded = false;
@@ -20,7 +19,6 @@ static uint64_t lastEndKey = 0;
 
 void Enter(const char* why) {
   std::fprintf(stderr, "tiefgrab: no window (%s), the game runs in the terminal\n", why);
-  active = true;
   core::TerminalOnly = true;
   core::MouseDriverPresent = false;
   if (isatty(0) && tcgetattr(0, &saved) == 0) {
@@ -31,8 +29,6 @@ void Enter(const char* why) {
     raw = tcsetattr(0, TCSANOW, &t) == 0;
   }
 }
-
-bool Active() { return active; }
 
 bool ReadKeys(int timeoutMs) {
   uint64_t now = backend::NowMicros();

@@ -6,7 +6,6 @@ namespace terminal {
 
 // Turns the game to the terminal (why: the reason, for stderr).
 void Enter(const char* why);
-bool Active();
 // Takes the keys stdin has, waiting up to timeoutMs for the first; a line
 // end is Enter. Once the input has ended, an Enter arrives every 50 ms, so
 // that a waiting start-up goes on. True when a key arrived.

@@ -31,6 +31,15 @@ percentage_saved() {  # folder
   [ -f "$1/KWB.DAT" ] && [ "$(sed -n 4p "$1/KWB.DAT" | tr -d '\r')" = 2 ]
 }
 
+# The game ends with 0 and both files hold what the player did.
+ended_in_order() {  # folder what
+  local code=0
+  wait "$pid" || code=$?
+  [ "$code" -eq 0 ] || { echo "$2 ended the game with $code"; cat "$1/err.txt"; exit 1; }
+  percentage_saved "$1" || { echo "KWB.DAT lacks the change after $2"; exit 1; }
+  [ -f "$1/KWB.Hai" ] || { echo "no KWB.Hai after $2"; exit 1; }
+}
+
 echo "-- a screenshot with Print Screen and with Ctrl+S, then SIGHUP in the options dialog"
 start_game "$work/hup"
 to_main_screen "$w"
@@ -50,11 +59,7 @@ grep -q "tiefgrab: screenshot saved as $work/hup/home/Pictures/tiefgrab-" "$work
   echo "no confirmation on stderr"; exit 1; }
 raise_percentage "$w"
 kill -HUP "$pid"
-code=0
-wait "$pid" || code=$?
-[ "$code" -eq 0 ] || { echo "SIGHUP ended the game with $code"; cat "$work/hup/err.txt"; exit 1; }
-percentage_saved "$work/hup" || { echo "KWB.DAT lacks the change after SIGHUP"; exit 1; }
-[ -f "$work/hup/KWB.Hai" ] || { echo "no KWB.Hai after SIGHUP"; exit 1; }
+ended_in_order "$work/hup" SIGHUP
 
 echo "-- a damaged picture file: its message stays in the window"
 mkdir -p "$work/picture"
@@ -80,10 +85,6 @@ start_game "$work/gone"
 to_main_screen "$w"
 raise_percentage "$w"
 kill -KILL "$XVFB_PID"
-code=0
-wait "$pid" || code=$?
-[ "$code" -eq 0 ] || { echo "the lost display ended the game with $code"; cat "$work/gone/err.txt"; exit 1; }
-percentage_saved "$work/gone" || { echo "KWB.DAT lacks the change after the display went away"; exit 1; }
-[ -f "$work/gone/KWB.Hai" ] || { echo "no KWB.Hai after the display went away"; exit 1; }
+ended_in_order "$work/gone" "the lost display"
 if grep -v '^tiefgrab: ' "$work/gone/err.txt"; then echo "stderr carries more than the game's own lines"; exit 1; fi
 echo "desktop test passed"
