@@ -2,6 +2,8 @@
 // platform core: a time source, input, presentation and the speaker.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace backend {
 
@@ -22,5 +24,8 @@ void Shutdown(int exitCode);   // the program ends
 // The text screen holds a message that ends the program: keep it in view
 // until a key, a click or the close request, or for a few seconds.
 void HoldMessage();
+// A file of the game was replaced on disk with these bytes (a backend
+// that keeps files elsewhere too, as a web page does, keeps them now).
+void FileReplaced(const std::string& name, const std::vector<uint8_t>& data);
 
 }  // namespace backend

@@ -10,7 +10,11 @@
 // three times in a row (more than one pass of the play loop makes) wait
 // 20 ms, or for input. Frames are presented at display pace whenever
 // something visible changed: a pass's drawing at the start of its wait.
+#ifdef __EMSCRIPTEN__
+#include <emscripten/heap.h>
+#else
 #include <sys/sysinfo.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -371,6 +375,10 @@ void SetMaxAvail(size_t bytes) {
 
 size_t MaxAvail() {
   if (maxAvailSet) return maxAvailOverride;
+#ifdef __EMSCRIPTEN__
+  // A page's memory grows up to the engine's limit.
+  return emscripten_get_heap_max() - emscripten_get_heap_size();
+#else
   struct sysinfo info;
   if (sysinfo(&info) == 0) {
     unsigned long long free = (unsigned long long)info.freeram * info.mem_unit;
@@ -378,6 +386,7 @@ size_t MaxAvail() {
     return size_t(free);
   }
   return 0x7FFFFFFF;
+#endif
 }
 
 }  // namespace machine

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/machine.h"
 
@@ -156,6 +157,7 @@ int ReplaceFile(const std::string& name, const std::vector<uint8_t>& data) {
     unlink(temp.c_str());
     return ErrorNumber(err);
   }
+  backend::FileReplaced(name, data);
   return 0;
 }
 

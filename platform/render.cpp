@@ -1,5 +1,7 @@
 #include "platform/render.h"
 
+#include <algorithm>
+
 #include "platform/core.h"
 
 namespace render {
@@ -183,6 +185,77 @@ void ScaleSharp(const uint32_t* source, int sw, const SharpAxis& ax, const Sharp
         o[x] = top;
       }
     }
+  }
+}
+
+}  // namespace render
+
+namespace render {
+
+static uint32_t SwapRedBlue(uint32_t p) { return (p & 0xFF00FF00u) | (p >> 16 & 0xFF) | (p & 0xFF) << 16; }
+
+// Scales the changed columns from..to of the rows of a native picture
+// (w x h) into the area, collecting the rectangles.
+static void ScaleSpans(const uint32_t* picture, int w, int h, const int16_t* from, const int16_t* to, uint8_t* frame,
+                       int pitch, Rect area, std::vector<Rect>& rects) {
+  static SharpAxis ax, ay;
+  if (ax.in != w || ax.out != area.w) BuildSharpAxis(w, area.w, ax);
+  if (ay.in != h || ay.out != area.h) BuildSharpAxis(h, area.h, ay);
+  uint8_t* origin = frame + size_t(area.y) * size_t(pitch) + size_t(area.x) * 4;
+  for (int sy = 0; sy < h; sy++) {
+    int f = from[sy], t = to[sy];
+    if (f > t) continue;
+    int x0, x1, y0, y1;
+    OutputRange(ax, f, t, x0, x1);
+    OutputRange(ay, sy, sy, y0, y1);
+    ScaleSharp(picture, w, ax, ay, x0, x1, y0, y1, origin, pitch);
+    Rect next = {area.x + x0, area.y + y0, x1 - x0, y1 - y0};
+    if (!rects.empty() && rects.back().y + rects.back().h >= next.y) {
+      Rect& last = rects.back();  // touches the one above: one rectangle
+      int left = std::min(last.x, next.x), right = std::max(last.x + last.w, next.x + next.w);
+      int bottom = std::max(last.y + last.h, next.y + next.h);
+      last = {left, last.y, right - left, bottom - last.y};
+    } else {
+      rects.push_back(next);
+    }
+  }
+}
+
+void ComposeChanges(uint8_t* frame, int pitch, Rect area, bool all, bool blinkOn, bool redFirst,
+                    std::vector<Rect>& rects) {
+  if (area.w <= 0 || area.h <= 0) return;
+  static std::vector<uint32_t> pixels;
+  if (core::GraphicsMode) {
+    static SpanCache spans;
+    static int16_t from[200], to[200];
+    ChangedSpans(core::Vram, core::DirtyFrom, core::DirtyTo, core::PalettePending, all, spans, from, to);
+    uint32_t lut[256];
+    PaletteLookup(core::Palette, lut);
+    if (redFirst)
+      for (uint32_t& c : lut) c = SwapRedBlue(c);
+    // The changed rows and their neighbours (an output row at a boundary
+    // blends two) through the palette.
+    pixels.resize(64000);
+    for (int y = 0; y < 200; y++) {
+      bool near = from[y] <= to[y] || (y > 0 && from[y - 1] <= to[y - 1]) || (y < 199 && from[y + 1] <= to[y + 1]);
+      if (!near) continue;
+      const uint8_t* row = core::Vram + y * 320;
+      uint32_t* o = pixels.data() + y * 320;
+      for (int x = 0; x < 320; x++) o[x] = lut[row[x]];
+    }
+    ScaleSpans(pixels.data(), 320, 200, from, to, frame, pitch, area, rects);
+  } else {
+    pixels.resize(size_t(TextPixelWidth * TextPixelHeight));
+    RenderText(pixels.data(), blinkOn);  // the whole text screen: 256,000 pixels, cheap
+    if (redFirst)
+      for (uint32_t& c : pixels) c = SwapRedBlue(c);
+    static int16_t from[TextPixelHeight], to[TextPixelHeight];
+    for (int y = 0; y < TextPixelHeight; y++) {
+      bool row = all || core::TextRowDirty[y / 16];
+      from[y] = row ? 0 : 1;
+      to[y] = row ? TextPixelWidth - 1 : 0;
+    }
+    ScaleSpans(pixels.data(), TextPixelWidth, TextPixelHeight, from, to, frame, pitch, area, rects);
   }
 }
 

@@ -69,4 +69,16 @@ struct SpanCache {
 void ChangedSpans(const uint8_t* vram, const int16_t* dirtyFrom, const int16_t* dirtyTo,
                   const bool* palettePending, bool all, SpanCache& cache, int16_t* from, int16_t* to);
 
+// A rectangle of a frame, in its pixels.
+struct Rect {
+  int x, y, w, h;
+};
+// Draws what changed on the screen since the last frame (both modes) into
+// the area of a frame of 32-bit pixels, rows of pitch bytes, sharply
+// scaled, and appends the rectangles to send, rows that touch merged into
+// one. all: everything anew (a new or resized frame). redFirst: pixels as
+// the bytes R, G, B, A (a canvas) instead of a little-endian ARGB word.
+void ComposeChanges(uint8_t* frame, int pitch, Rect area, bool all, bool blinkOn, bool redFirst,
+                    std::vector<Rect>& rects);
+
 }  // namespace render

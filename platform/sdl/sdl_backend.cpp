@@ -55,8 +55,6 @@ uint64_t LastTake = 0;  // when they were last taken through the library
 // to the display may leave events in Xlib's queue, so they ask for a look.
 int DisplayFd = -1;
 bool LookNeeded = true;
-std::vector<uint32_t> Pixels;
-render::SpanCache Spans;
 
 uint64_t Now() { return uint64_t(double(SDL_GetPerformanceCounter() - StartCounter) * CounterToMicros); }
 
@@ -380,36 +378,6 @@ bool SleepUntil(uint64_t until, bool wakeOnInput) {
   }
 }
 
-// Scales the changed columns from..to of rows of a native ARGB picture
-// (w x h) sharply into the surface's letterbox, and collects the window's
-// rectangles to send, rows that touch merged into one.
-static void ScaleSpans(const uint32_t* argb, int w, int h, const int16_t* from, const int16_t* to,
-                       std::vector<SDL_Rect>& rects) {
-  SDL_Rect r = Letterbox();
-  if (r.w <= 0 || r.h <= 0) return;
-  static render::SharpAxis ax, ay;
-  if (ax.in != w || ax.out != r.w) render::BuildSharpAxis(w, r.w, ax);
-  if (ay.in != h || ay.out != r.h) render::BuildSharpAxis(h, r.h, ay);
-  auto* origin = Frame.pixels + size_t(r.y) * size_t(Frame.pitch) + size_t(r.x) * 4;
-  for (int sy = 0; sy < h; sy++) {
-    int f = from[sy], t = to[sy];
-    if (f > t) continue;
-    int x0, x1, y0, y1;
-    render::OutputRange(ax, f, t, x0, x1);
-    render::OutputRange(ay, sy, sy, y0, y1);
-    render::ScaleSharp(argb, w, ax, ay, x0, x1, y0, y1, origin, Frame.pitch);
-    SDL_Rect next = {r.x + x0, r.y + y0, x1 - x0, y1 - y0};
-    if (!rects.empty() && rects.back().y + rects.back().h >= next.y) {
-      SDL_Rect& last = rects.back();  // touches the one above: one rectangle
-      int left = std::min(last.x, next.x), right = std::max(last.x + last.w, next.x + next.w);
-      int bottom = std::max(last.y + last.h, next.y + next.h);
-      last = {left, last.y, right - left, bottom - last.y};
-    } else {
-      rects.push_back(next);
-    }
-  }
-}
-
 void PresentFrame() {
   if (!Live()) {
     core::FramePresented();
@@ -446,33 +414,12 @@ void PresentFrame() {
   if (FullRedraw)
     for (int y = 0; y < Frame.h; y++)
       std::memset(Frame.pixels + size_t(y) * size_t(Frame.pitch), 0, size_t(Frame.w) * 4);
-  if (core::GraphicsMode) {
-    static int16_t from[200], to[200];
-    render::ChangedSpans(core::Vram, core::DirtyFrom, core::DirtyTo, core::PalettePending, FullRedraw, Spans, from, to);
-    uint32_t lut[256];
-    render::PaletteLookup(core::Palette, lut);
-    // The changed rows and their neighbours (an output row at a boundary
-    // blends two) through the palette.
-    Pixels.resize(64000);
-    for (int y = 0; y < 200; y++) {
-      bool near = from[y] <= to[y] || (y > 0 && from[y - 1] <= to[y - 1]) || (y < 199 && from[y + 1] <= to[y + 1]);
-      if (!near) continue;
-      const uint8_t* row = core::Vram + y * 320;
-      uint32_t* o = Pixels.data() + y * 320;
-      for (int x = 0; x < 320; x++) o[x] = lut[row[x]];
-    }
-    ScaleSpans(Pixels.data(), 320, 200, from, to, rects);
-  } else {
-    Pixels.resize(size_t(render::TextPixelWidth * render::TextPixelHeight));
-    render::RenderText(Pixels.data(), LastBlinkOn);  // the whole text screen: 256,000 pixels, cheap
-    static int16_t from[render::TextPixelHeight], to[render::TextPixelHeight];
-    for (int y = 0; y < render::TextPixelHeight; y++) {
-      bool row = FullRedraw || core::TextRowDirty[y / 16];
-      from[y] = row ? 0 : 1;
-      to[y] = row ? render::TextPixelWidth - 1 : 0;
-    }
-    ScaleSpans(Pixels.data(), render::TextPixelWidth, render::TextPixelHeight, from, to, rects);
-  }
+  static std::vector<render::Rect> changed;
+  changed.clear();
+  SDL_Rect box = Letterbox();
+  render::ComposeChanges(Frame.pixels, Frame.pitch, {box.x, box.y, box.w, box.h}, FullRedraw, LastBlinkOn, false,
+                         changed);
+  for (const render::Rect& c : changed) rects.push_back({c.x, c.y, c.w, c.h});
   if (!OwnX11 && SDL_MUSTLOCK(Surface)) SDL_UnlockSurface(Surface);
   if (FullRedraw) {
     rects.assign(1, SDL_Rect{0, 0, Frame.w, Frame.h});
@@ -486,6 +433,8 @@ void PresentFrame() {
   core::FramePresented();
   stats::FramePresented(begin, Now());
 }
+
+void FileReplaced(const std::string&, const std::vector<uint8_t>&) {}  // the folder keeps them
 
 void SpeakerChange(uint32_t divisor, unsigned) { audio::Change(Now(), divisor); }
 

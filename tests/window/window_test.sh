@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# The windowed game under Xvfb, driven with xdotool like a person: a key
-# after the notice, a click through the intro, a mark, a layer change, the
-# options, the help, Escape and Return. Screenshots at fixed moments are
-# compared with the headless runner's pictures of the same script; the
+# The windowed game under Xvfb, driven with xdotool like a person through
+# the timeline of timeline.sh. Screenshots at its moments are compared
+# with the headless runner's pictures of the same timeline; the
 # program exits 0 with KWB.DAT and KWB.Hai as expected. A second run is
 # closed in the middle of a game and finds both files written.
 #   window_test.sh BUILD_DIR
@@ -11,47 +10,10 @@ here=$(dirname "$(readlink -f "$0")")
 source "$here/xvfb.sh"
 begin_window_test "$1"
 
-# The script: at each moment (seconds from the start) one action.
-steps=(
-  "11.0 key Return"
-  "13.2 shot intro"
-  "14.0 click 160 100"
-  "17.0 shot main"
-  "17.5 rclick 17 14"
-  "18.5 key 2"
-  "19.5 shot layer2"
-  "20.0 click 260 170"
-  "21.5 shot options"
-  "22.0 click 170 18"
-  "23.0 click 260 184"
-  "24.5 shot help"
-  "25.0 click 100 100"
-  "26.0 shot help2"
-  "26.5 click 100 100"
-  "27.5 key Escape"
-  "28.5 shot quit"
-  "29.0 key Return"
-)
-
-# The same as a headless script.
+source "$here/timeline.sh"
 mkdir -p "$work/headless"
 cp "$build/KWB.PIC" "$work/headless/"
-{
-  t=0
-  for s in "${steps[@]}"; do
-    read -r at what a b <<<"$s"
-    printf 'wait %s\n' "$(python3 -c "print(round($at - $t, 3))")"
-    t=$at
-    case $what in
-      key) k=$a; [ "$k" = Return ] && k=enter; [ "$k" = Escape ] && k=esc; echo "key $k" ;;
-      click) echo "move $a $b"; echo "press left"; echo "release left" ;;
-      rclick) echo "move $a $b"; echo "press right"; echo "release right" ;;
-      shot) echo "png $a.png" ;;
-    esac
-  done
-  echo "wait 5"
-} >"$work/headless/script.txt"
-(cd "$work/headless" && "$build/tiefgrab-headless" script.txt >/dev/null)
+run_timeline_headless "$build" "$work/headless"
 
 # The window, driven at the same moments.
 mkdir -p "$work/window"
@@ -86,7 +48,7 @@ for shot in main layer2 options help help2 quit; do
   python3 "$here/compare.py" "$work/window/$shot.png" "$work/headless/$shot.png" \
     --diff "$work/$shot-diff.png" || failed=1
 done
-printf '10\r\n10\r\n10\r\n1\r\n2.\r\n1.\r\n' | cmp - "$work/window/KWB.DAT" || { echo "KWB.DAT differs"; failed=1; }
+timeline_settings | cmp - "$work/window/KWB.DAT" || { echo "KWB.DAT differs"; failed=1; }
 cmp "$work/headless/KWB.Hai" "$work/window/KWB.Hai" || { echo "KWB.Hai differs"; failed=1; }
 [ $failed -eq 0 ] || exit 1
 

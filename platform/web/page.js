@@ -1,0 +1,304 @@
+// The page's side of the game (platform/web/web_backend.cpp calls it):
+// the canvas and its events, the speaker, the files kept in localStorage,
+// the close of the tab, and window.tiefgrab, the hook the tests read.
+var Page = {
+  canvas: null,
+  context: null,
+  events: [],        // [kind, a, b], as web_backend.cpp's Event names them
+  wakeUp: null,      // resumes the game's current wait
+  wakesOnInput: false,
+  closing: false,
+  exited: false,
+  exitCode: null,
+  image: null,
+  audio: null,
+  StorePrefix: 'tiefgrab/',
+  Files: ['KWB.DAT', 'KWB.Hai'],
+
+  // Local time of day in milliseconds.
+  dayMs: function () {
+    var d = new Date();
+    return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 1000 + d.getMilliseconds();
+  },
+
+  queue: function (kind, a, b) {
+    Page.events.push([kind, a | 0, b | 0]);
+    if (Page.wakeUp && (Page.wakesOnInput || kind === 6)) Page.wakeUp();
+  },
+
+  nextEvent: function (a, b) {
+    var e = Page.events.shift();
+    if (!e) return 0;
+    HEAP32[a >> 2] = e[1];
+    HEAP32[b >> 2] = e[2];
+    return e[0];
+  },
+
+  // Resolves after ms, or earlier when input arrives and wake is set, or
+  // at once when the page closes. Timers count whole milliseconds (rounded
+  // up, so a pass never comes early); a wait shorter than the browser's
+  // smallest timer (a 1 ms blip) is made of message round trips.
+  wait: function (ms, wake) {
+    return new Promise(function (resolve) {
+      var end = performance.now() + ms, timer = 0, channel = null;
+      var done = function () {
+        if (timer) clearTimeout(timer);
+        if (channel) channel.port1.onmessage = null;
+        timer = 0;
+        channel = null;
+        Page.wakeUp = null;
+        resolve();
+      };
+      var step = function () {
+        var left = end - performance.now();
+        if (left <= 0 || Page.closing) return done();
+        if (left >= 4) {
+          channel = null;
+          timer = setTimeout(step, Math.ceil(left));
+        } else {
+          if (!channel) {
+            channel = new MessageChannel();
+            channel.port1.onmessage = step;
+          }
+          channel.port2.postMessage(0);
+        }
+      };
+      Page.wakeUp = done;
+      Page.wakesOnInput = !!wake;
+      if (Page.events.length && wake) return done();
+      step();
+    });
+  },
+
+  // The canvas fills the largest 4:3 area the page has above its bar, at
+  // the display's own pixels (the game scales sharply into them).
+  layout: function () {
+    var c = Page.canvas, full = !!document.fullscreenElement;
+    var bar = full ? 0 : document.getElementById('bar').offsetHeight;
+    var vw = window.innerWidth, vh = Math.max(1, window.innerHeight - bar);
+    var cw = vw, ch = Math.floor(vw * 3 / 4);
+    if (ch > vh) {
+      ch = vh;
+      cw = Math.floor(vh * 4 / 3);
+    }
+    c.style.width = cw + 'px';
+    c.style.height = ch + 'px';
+    var dpr = window.devicePixelRatio || 1;
+    var bw = Math.max(1, Math.round(cw * dpr)), bh = Math.max(1, Math.round(ch * dpr));
+    if (c.width !== bw || c.height !== bh) {
+      c.width = bw;
+      c.height = bh;
+      Page.image = null;
+      Page.queue(7, 0, 0);
+    }
+  },
+
+  canvasSize: function (w, h) {
+    HEAP32[w >> 2] = Page.canvas.width;
+    HEAP32[h >> 2] = Page.canvas.height;
+    return 1;
+  },
+
+  put: function (pixels, w, h, rects, count) {
+    var im = Page.image;
+    if (!im || im.width !== w || im.height !== h || Page.imageBuffer !== HEAPU8.buffer || Page.imageAt !== pixels) {
+      im = Page.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, w * h * 4), w, h);
+      Page.imageBuffer = HEAPU8.buffer;
+      Page.imageAt = pixels;
+    }
+    for (var i = 0; i < count; i++) {
+      var r = (rects >> 2) + 4 * i;
+      Page.context.putImageData(im, 0, 0, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2], HEAP32[r + 3]);
+    }
+  },
+
+  // Screen units of a pointer event.
+  screenPoint: function (e) {
+    var r = Page.canvas.getBoundingClientRect();
+    return [Math.floor((e.clientX - r.left) * 320 / (r.width || 1)),
+            Math.floor((e.clientY - r.top) * 200 / (r.height || 1))];
+  },
+
+  // The speaker: a square wave with a ramp of about a millisecond at each
+  // start and stop. The game's clock maps to the audio clock with a short
+  // lead; a tone that would come too late (or the clocks drifted) sets the
+  // mapping anew. The audio stops after two seconds of silence.
+  Volume: 0.12,
+  Lead: 0.012,
+  startAudio: function () {
+    if (Page.audio) {
+      if (Page.audio.ctx.state === 'suspended' && Page.audio.sounding) Page.audio.ctx.resume();
+      return;
+    }
+    var Ctx = window.AudioContext || window.webkitAudioContext;
+    if (!Ctx) return;
+    var ctx = new Ctx({ latencyHint: 'interactive' });
+    var osc = ctx.createOscillator(), gain = ctx.createGain();
+    osc.type = 'square';
+    gain.gain.value = 0;
+    osc.connect(gain);
+    gain.connect(ctx.destination);
+    osc.start();
+    Page.audio = { ctx: ctx, osc: osc, gain: gain, offset: null, sounding: false, idle: 0 };
+    ctx.suspend();
+  },
+
+  tone: function (when, hz) {
+    var a = Page.audio;
+    if (!a) return;  // before the first key or click the browser allows no sound
+    if (a.idle) clearTimeout(a.idle);
+    a.idle = 0;
+    if (hz > 0 && a.ctx.state !== 'running') a.ctx.resume();
+    var now = a.ctx.currentTime, t = a.offset === null ? -1 : when - a.offset;
+    if (t < now + 0.002 || t > now + 0.25) {
+      a.offset = when - (now + Page.Lead);
+      t = now + Page.Lead;
+    }
+    if (hz > 0) {
+      a.osc.frequency.setValueAtTime(Math.min(hz, a.ctx.sampleRate / 2), t);
+      a.gain.gain.setTargetAtTime(Page.Volume, t, 0.00025);
+    } else {
+      a.gain.gain.setTargetAtTime(0, t, 0.00025);
+      a.idle = setTimeout(function () {
+        a.idle = 0;
+        a.offset = null;
+        a.ctx.suspend();
+      }, 2000);
+    }
+    a.sounding = hz > 0;
+  },
+
+  toBase64: function (bytes) {
+    var s = '';
+    for (var i = 0; i < bytes.length; i++) s += String.fromCharCode(bytes[i]);
+    return btoa(s);
+  },
+
+  // A file the game replaced, kept at once: a closing tab has no time
+  // left for anything asynchronous.
+  store: function (name, data, size) {
+    var n = UTF8ToString(name);
+    try {
+      localStorage.setItem(Page.StorePrefix + n, Page.toBase64(HEAPU8.subarray(data, data + size)));
+    } catch (e) {
+      console.warn('tiefgrab: ' + n + ' could not be kept in this browser: ' + e);
+    }
+  },
+
+  // The files kept from an earlier visit, into the game's folder.
+  restoreFiles: function () {
+    Page.Files.forEach(function (n) {
+      var b64 = null;
+      try {
+        b64 = localStorage.getItem(Page.StorePrefix + n);
+      } catch (e) {}
+      if (b64 === null) return;
+      try {
+        var s = atob(b64), bytes = new Uint8Array(s.length);
+        for (var i = 0; i < s.length; i++) bytes[i] = s.charCodeAt(i);
+        FS.writeFile(n, bytes);
+      } catch (e) {
+        console.warn('tiefgrab: the kept ' + n + ' is damaged and was left out');
+      }
+    });
+  },
+
+  ended: function (code) {
+    Page.exited = true;
+    Page.exitCode = code;
+    if (Page.audio) Page.audio.ctx.close();
+    var again = document.getElementById('again');
+    if (again) again.hidden = false;
+  },
+
+  toggleFullscreen: function () {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen();
+    Page.canvas.focus();
+  },
+
+  // Keys as the BIOS delivers them: the game's control keys as codes, the
+  // cursor and function keys as extended keys, the rest as characters.
+  Codes: { Enter: 13, NumpadEnter: 13, Escape: 27, Backspace: 8, Tab: 9 },
+  Extended: {
+    F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
+    Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77, End: 79, ArrowDown: 80,
+    PageDown: 81, Insert: 82, Delete: 83
+  },
+  keyDown: function (e) {
+    Page.startAudio();
+    if (e.key === 'Enter' && e.altKey) {
+      e.preventDefault();
+      if (!e.repeat) Page.toggleFullscreen();
+      return;
+    }
+    var altGr = e.getModifierState && e.getModifierState('AltGraph');
+    if ((e.ctrlKey || e.metaKey || e.altKey) && !altGr) return;  // the browser's own shortcuts
+    var code = Page.Codes[e.key], ext = Page.Extended[e.key];
+    if (code !== undefined) Page.queue(1, code, 0);
+    else if (ext !== undefined) Page.queue(2, ext, 0);
+    else if ([...e.key].length === 1) Page.queue(3, e.key.codePointAt(0), 0);
+    else return;
+    e.preventDefault();
+  },
+
+  pointerEvent: function (e) {
+    if (e.type === 'pointerdown') {
+      Page.startAudio();
+      Page.canvas.focus();
+      Page.canvas.setPointerCapture(e.pointerId);
+    }
+    var p = Page.screenPoint(e);
+    if (e.type === 'pointermove' || e.type === 'pointerenter') Page.queue(4, p[0], p[1]);
+    else Page.queue(5, (Math.max(0, p[0]) << 16) | (Math.max(0, p[1]) & 0xFFFF), e.buttons & 3);
+    e.preventDefault();
+  },
+
+  // The tab closes or reloads: the game ends as on the window's close,
+  // its files kept before the page goes.
+  pageHide: function () {
+    if (Page.exited) return;
+    Page.closing = true;
+    Page.queue(6, 0, 0);
+    if (Page.wakeUp) Page.wakeUp();
+  },
+
+  setUp: function () {
+    var c = Page.canvas = document.getElementById('screen');
+    Page.context = c.getContext('2d', { alpha: false });
+    window.addEventListener('resize', Page.layout);
+    document.addEventListener('fullscreenchange', Page.layout);
+    window.addEventListener('keydown', Page.keyDown);
+    ['pointermove', 'pointerdown', 'pointerup', 'pointerenter'].forEach(function (t) {
+      c.addEventListener(t, Page.pointerEvent);
+    });
+    document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+    document.addEventListener('wheel', function (e) { e.preventDefault(); }, { passive: false });
+    window.addEventListener('pagehide', Page.pageHide);
+    // The program's end unwinds from inside a resumed wait.
+    window.addEventListener('unhandledrejection', function (e) {
+      if (e.reason instanceof ExitStatus) e.preventDefault();
+    });
+    document.getElementById('fullscreen').addEventListener('click', Page.toggleFullscreen);
+    document.getElementById('again').addEventListener('click', function () { location.reload(); });
+    Page.layout();
+    c.focus();
+    window.tiefgrab = {
+      state: function () { return JSON.parse(UTF8ToString(Module._tiefgrab_state())); },
+      files: function () {
+        var out = {};
+        Page.Files.forEach(function (n) {
+          var v = null;
+          try { v = localStorage.getItem(Page.StorePrefix + n); } catch (e) {}
+          if (v !== null) out[n] = v;
+        });
+        return out;
+      },
+      get exited() { return Page.exited; },
+      get exitCode() { return Page.exitCode; }
+    };
+  }
+};
+
+Module.preRun = (Module.preRun || []).concat([Page.setUp, Page.restoreFiles]);
+Module.onExit = function (code) { if (!Page.exited) Page.ended(code); };

@@ -1,0 +1,28 @@
+# The game as a web page (included by the top CMakeLists.txt under
+# Emscripten): the same game and platform sources with the page backend,
+# linked into index.html, index.js, index.wasm and index.data (KWB.PIC) in
+# site/ of the build folder.
+set(WEB_DIR ${CMAKE_SOURCE_DIR}/platform/web)
+set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
+file(MAKE_DIRECTORY ${SITE_DIR})
+
+# The waits suspend the program (Asyncify); closing unwinds with an exception.
+set(WEB_FLAGS -fexceptions)
+add_compile_options(${WEB_FLAGS})
+
+add_executable(tiefgrab_web frame/main.cpp platform/web/web_backend.cpp ${PLATFORM_SOURCES} ${GAME_SOURCES})
+target_compile_definitions(tiefgrab_web PRIVATE TIEFGRAB_VERSION="${PROJECT_VERSION}")
+set_target_properties(tiefgrab_web PROPERTIES OUTPUT_NAME index SUFFIX .html
+                      RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR})
+target_link_options(tiefgrab_web PRIVATE
+  ${WEB_FLAGS}
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=16777216
+  -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sMINIFY_HTML=0
+  -sEXPORTED_FUNCTIONS=_main,_tiefgrab_state
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,FS
+  --pre-js ${WEB_DIR}/page.js
+  --shell-file ${WEB_DIR}/shell.html
+  --preload-file ${TIEFGRAB_NATIVE_BUILD}/KWB.PIC@/KWB.PIC)
+set_property(TARGET tiefgrab_web APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/page.js ${WEB_DIR}/shell.html
+             ${TIEFGRAB_NATIVE_BUILD}/KWB.PIC)

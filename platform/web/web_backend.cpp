@@ -1,0 +1,226 @@
+// The page backend: the game in a canvas of the page, keys and the pointer
+// from the page's events, the speaker as a WebAudio square wave, and
+// KWB.DAT and KWB.Hai kept in the browser's localStorage as well as in the
+// program's folder. A wait hands control back to the browser: the program
+// is suspended there and resumed when the time is up or input arrives.
+// The page's own side is platform/web/page.js.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/core.h"
+#include "platform/cp437.h"
+#include "platform/machine.h"
+#include "platform/render.h"
+
+// The page's side, in page.js.
+EM_JS(double, page_now_ms, (), { return performance.now(); });
+EM_JS(double, page_day_ms, (), { return Page.dayMs(); });
+EM_JS(int, page_next_event, (int* a, int* b), { return Page.nextEvent(a, b); });
+EM_ASYNC_JS(void, page_wait, (double ms, int wakeOnInput), { await Page.wait(ms, wakeOnInput); });
+EM_JS(int, page_canvas_size, (int* w, int* h), { return Page.canvasSize(w, h); });
+EM_JS(void, page_put, (uint8_t* pixels, int w, int h, const int* rects, int count),
+      { Page.put(pixels, w, h, rects, count); });
+EM_JS(void, page_tone, (double when, double hz), { Page.tone(when, hz); });
+EM_JS(void, page_store, (const char* name, const uint8_t* data, int size), { Page.store(name, data, size); });
+EM_JS(void, page_ended, (int code), { Page.ended(code); });
+EM_JS(int, page_closing, (), { return Page.closing ? 1 : 0; });
+
+namespace {
+
+// Event kinds, as page.js queues them.
+enum Event { NoEvent, KeyChar, KeyExtended, KeyText, PointerMove, PointerButtons, CloseRequest, Resized };
+
+double StartMs = 0;
+uint64_t Skipped = 0;  // time run through without waiting while the page closes
+bool LastBlinkOn = true;
+bool FullRedraw = true;
+std::vector<uint8_t> Frame;
+int FrameW = 0, FrameH = 0;
+int CloseEvents = 0;
+
+uint64_t Now() { return uint64_t((page_now_ms() - StartMs) * 1000.0) + Skipped; }
+
+// The page is going away (closed, reloaded): the game ends in order at
+// once, its waits run through, nothing more is shown or sounded.
+bool Closing() { return page_closing() != 0; }
+
+void PushCodePoint(int cp) {
+  char utf8[5] = {};
+  if (cp < 0x80) {
+    utf8[0] = char(cp);
+  } else if (cp < 0x800) {
+    utf8[0] = char(0xC0 | cp >> 6), utf8[1] = char(0x80 | (cp & 63));
+  } else if (cp < 0x10000) {
+    utf8[0] = char(0xE0 | cp >> 12), utf8[1] = char(0x80 | (cp >> 6 & 63)), utf8[2] = char(0x80 | (cp & 63));
+  } else {
+    return;  // nothing the code page has
+  }
+  for (unsigned char c : cp437::FromUtf8(utf8, true))
+    if (c >= 32) core::PushKey(c);
+}
+
+// Takes every queued event; true when one of them was input.
+bool TakeEvents() {
+  bool input = false;
+  int a = 0, b = 0;
+  for (int kind; (kind = page_next_event(&a, &b)) != NoEvent;) {
+    switch (kind) {
+      case KeyChar: core::PushKey(uint8_t(a)); input = true; break;
+      case KeyExtended: core::PushExtendedKey(uint8_t(a)); input = true; break;
+      case KeyText: PushCodePoint(a); input = true; break;
+      case PointerMove: core::SetPointer(a, b); input = true; break;
+      case PointerButtons:
+        core::SetPointer(a >> 16, a & 0xFFFF);
+        core::SetButtons(b);
+        input = true;
+        break;
+      case CloseRequest:
+        core::CloseRequested = true;
+        CloseEvents++;
+        input = true;
+        break;
+      case Resized:
+        FullRedraw = true;
+        core::MarkScreenDirty();
+        break;
+      default: break;
+    }
+  }
+  return input;
+}
+
+// A change of the blink phase shows anew the rows that blink.
+void CheckBlink() {
+  if (core::GraphicsMode) return;
+  bool on = render::BlinkOnAt(Now());
+  if (on == LastBlinkOn) return;
+  LastBlinkOn = on;
+  for (int r = 0; r < 25; r++) {
+    bool blinks = !(core::TextCursorShape & 0x2000) && r == core::TextCursorY;
+    for (int c = 0; c < 80 && !blinks; c++) blinks = core::TextCells[2 * (r * 80 + c) + 1] & 0x80;
+    if (blinks) core::MarkTextRowDirty(r);
+  }
+}
+
+}  // namespace
+
+namespace backend {
+
+void Start() {
+  StartMs = page_now_ms();
+  core::MouseDriverPresent = true;
+}
+
+bool HasDisplay() { return true; }
+bool HasPointer() { return true; }
+uint64_t NowMicros() { return Now(); }
+uint64_t TimeOfDayMicros() {
+  return (uint64_t(page_day_ms() * 1000.0) + Skipped) % (86400ull * 1000000);
+}
+
+void Pump() {
+  TakeEvents();
+  CheckBlink();
+}
+
+bool SleepUntil(uint64_t until, bool wakeOnInput) {
+  const bool wasDirty = core::ScreenDirty;
+  for (;;) {
+    uint64_t now = Now();
+    if (now >= until) return false;
+    if (Closing()) {
+      // No time is left to wait in: the time passes at once.
+      Skipped += until - now;
+      TakeEvents();
+      return core::CloseInterrupts();
+    }
+    uint64_t left = until - now;
+    if (!core::GraphicsMode) {
+      uint64_t flip = (now / render::BlinkPeriodMicros + 1) * render::BlinkPeriodMicros - now;
+      if (flip < left) left = flip + 1;
+    }
+    page_wait(double(left) / 1000.0, wakeOnInput ? 1 : 0);
+    bool input = TakeEvents();
+    CheckBlink();
+    if (core::CloseInterrupts()) return true;
+    if (input && wakeOnInput) return true;
+    if (core::ScreenDirty && !core::GraphicsMode && !wasDirty) return false;  // a blink to show
+  }
+}
+
+void PresentFrame() {
+  if (Closing()) {
+    core::FramePresented();
+    return;
+  }
+  int w = 0, h = 0;
+  page_canvas_size(&w, &h);
+  if (w != FrameW || h != FrameH || Frame.empty()) {
+    FrameW = w, FrameH = h;
+    Frame.assign(size_t(std::max(w, 1)) * size_t(std::max(h, 1)) * 4, 0);
+    FullRedraw = true;
+  }
+  static std::vector<render::Rect> rects;
+  rects.clear();
+  render::ComposeChanges(Frame.data(), FrameW * 4, {0, 0, FrameW, FrameH}, FullRedraw, LastBlinkOn, true, rects);
+  if (FullRedraw) rects.assign(1, render::Rect{0, 0, FrameW, FrameH});
+  FullRedraw = false;
+  if (!rects.empty() && FrameW > 0 && FrameH > 0)
+    page_put(Frame.data(), FrameW, FrameH, &rects[0].x, int(rects.size()));
+  core::FramePresented();
+}
+
+void SpeakerChange(uint32_t divisor, unsigned) {
+  if (Closing()) return;
+  page_tone(double(Now()) / 1e6, divisor ? 1193182.0 / divisor : 0.0);
+}
+
+void FileReplaced(const std::string& name, const std::vector<uint8_t>& data) {
+  page_store(name.c_str(), data.data(), int(data.size()));
+}
+
+// A page cannot move the pointer: the game's cursor stays where it was
+// put until the pointer moves, and then is under the pointer again, so
+// that a click always lands where the player sees the cursor.
+void WarpPointer(int, int) {}
+
+void ModeChanged() {
+  FullRedraw = true;
+  core::MarkScreenDirty();
+}
+
+void HoldMessage() {
+  core::GraphicsMode = false;  // the message is on the text screen
+  ModeChanged();
+  core::Keys.clear();
+  core::TakeLatchedPresses();
+  const int closes = CloseEvents;
+  const uint64_t until = Now() + 10000000;
+  for (;;) {
+    PresentFrame();
+    uint64_t now = Now();
+    if (now >= until || Closing() || CloseEvents != closes) break;
+    SleepUntil(std::min(until, now + core::FrameMicros), true);
+    if (!core::Keys.empty() || (core::TakeLatchedPresses() & 1)) break;
+  }
+}
+
+void Shutdown(int exitCode) { page_ended(exitCode); }
+
+}  // namespace backend
+
+// The test hook's view of the game: the state as the headless runner
+// writes it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tiefgrab_state() {
+  static std::string out;
+  out.clear();
+  machine::WriteState(out);
+  return out.c_str();
+}

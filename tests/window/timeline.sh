@@ -1,0 +1,49 @@
+# The timeline a player follows in the window test and in the web page's
+# test: at each moment (seconds from the start) one action. A key after
+# the notice, a click through the intro, a mark, a layer change, the
+# options, the help, Escape and Return. Shots are compared with the
+# headless runner's pictures of the same timeline.
+steps=(
+  "11.0 key Return"
+  "13.2 shot intro"
+  "14.0 click 160 100"
+  "17.0 shot main"
+  "17.5 rclick 17 14"
+  "18.5 key 2"
+  "19.5 shot layer2"
+  "20.0 click 260 170"
+  "21.5 shot options"
+  "22.0 click 170 18"
+  "23.0 click 260 184"
+  "24.5 shot help"
+  "25.0 click 100 100"
+  "26.0 shot help2"
+  "26.5 click 100 100"
+  "27.5 key Escape"
+  "28.5 shot quit"
+  "29.0 key Return"
+)
+
+# KWB.DAT after the timeline: the options' "+" raised the mines to 2 %.
+timeline_settings() { printf '10\r\n10\r\n10\r\n1\r\n2.\r\n1.\r\n'; }
+
+# Runs the timeline headless in FOLDER (with KWB.PIC): its pictures as
+# NAME.png and the files the game wrote.
+run_timeline_headless() {  # build folder
+  local t=0 s at what a b k
+  {
+    for s in "${steps[@]}"; do
+      read -r at what a b <<<"$s"
+      printf 'wait %s\n' "$(python3 -c "print(round($at - $t, 3))")"
+      t=$at
+      case $what in
+        key) k=$a; [ "$k" = Return ] && k=enter; [ "$k" = Escape ] && k=esc; echo "key $k" ;;
+        click) echo "move $a $b"; echo "press left"; echo "release left" ;;
+        rclick) echo "move $a $b"; echo "press right"; echo "release right" ;;
+        shot) echo "png $a.png" ;;
+      esac
+    done
+    echo "wait 5"
+  } >"$2/script.txt"
+  (cd "$2" && "$1/tiefgrab-headless" script.txt >/dev/null)
+}
