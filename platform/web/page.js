@@ -12,6 +12,9 @@ var Page = {
   exitCode: null,
   image: null,
   audio: null,
+  moveAt: null,      // when a pointer move not yet shown arrived
+  moveDelays: [],    // pointer move to canvas, in ms (the benchmark reads them)
+  counts: { waits: 0, wakes: 0, puts: 0, rects: 0, pixels: 0 },
   StorePrefix: 'tiefgrab/',
   Files: ['KWB.DAT', 'KWB.Hai'],
 
@@ -39,6 +42,7 @@ var Page = {
   // up, so a pass never comes early); a wait shorter than the browser's
   // smallest timer (a 1 ms blip) is made of message round trips.
   wait: function (ms, wake) {
+    Page.counts.waits++;
     return new Promise(function (resolve) {
       var end = performance.now() + ms, timer = 0, channel = null;
       var done = function () {
@@ -50,6 +54,7 @@ var Page = {
         resolve();
       };
       var step = function () {
+        Page.counts.wakes++;
         var left = end - performance.now();
         if (left <= 0 || Page.closing) return done();
         if (left >= 4) {
@@ -106,9 +111,16 @@ var Page = {
       Page.imageBuffer = HEAPU8.buffer;
       Page.imageAt = pixels;
     }
+    Page.counts.puts++;
+    Page.counts.rects += count;
     for (var i = 0; i < count; i++) {
       var r = (rects >> 2) + 4 * i;
+      Page.counts.pixels += HEAP32[r + 2] * HEAP32[r + 3];
       Page.context.putImageData(im, 0, 0, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2], HEAP32[r + 3]);
+    }
+    if (Page.moveAt !== null && count > 0) {
+      if (Page.moveDelays.length < 10000) Page.moveDelays.push(performance.now() - Page.moveAt);
+      Page.moveAt = null;
     }
   },
 
@@ -143,7 +155,9 @@ var Page = {
     ctx.suspend();
   },
 
-  tone: function (when, hz) {
+  tones: [],         // the tones asked for, in Hz (0: silence), for the tests
+  tone: function (when, hz, requestedHz) {
+    if (Page.tones.length < 100000) Page.tones.push(requestedHz);
     var a = Page.audio;
     if (!a) return;  // before the first key or click the browser allows no sound
     if (a.idle) clearTimeout(a.idle);
@@ -249,6 +263,7 @@ var Page = {
       Page.canvas.setPointerCapture(e.pointerId);
     }
     var p = Page.screenPoint(e);
+    if (e.type === 'pointermove' && Page.moveAt === null) Page.moveAt = e.timeStamp;
     if (e.type === 'pointermove' || e.type === 'pointerenter') Page.queue(4, p[0], p[1]);
     else Page.queue(5, (Math.max(0, p[0]) << 16) | (Math.max(0, p[1]) & 0xFFFF), e.buttons & 3);
     e.preventDefault();
@@ -265,7 +280,9 @@ var Page = {
 
   setUp: function () {
     var c = Page.canvas = document.getElementById('screen');
-    Page.context = c.getContext('2d', { alpha: false });
+    // A desynchronized canvas goes to the screen without the page's
+    // compositor: a frame costs about half (measured in software mode).
+    Page.context = c.getContext('2d', { alpha: false, desynchronized: true });
     window.addEventListener('resize', Page.layout);
     document.addEventListener('fullscreenchange', Page.layout);
     window.addEventListener('keydown', Page.keyDown);
@@ -294,6 +311,16 @@ var Page = {
         });
         return out;
       },
+      moveDelays: function (reset) {
+        if (reset) {
+          Page.moveDelays = [];
+          Page.moveAt = null;
+        }
+        return Page.moveDelays.slice();
+      },
+      counts: function () { return Object.assign({}, Page.counts); },
+      tones: function () { return Page.tones.slice(); },
+      get sound() { return Page.audio ? Page.audio.ctx.state : 'none'; },
       get exited() { return Page.exited; },
       get exitCode() { return Page.exitCode; }
     };

@@ -26,3 +26,6 @@ target_link_options(tiefgrab_web PRIVATE
   --preload-file ${TIEFGRAB_NATIVE_BUILD}/KWB.PIC@/KWB.PIC)
 set_property(TARGET tiefgrab_web APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/page.js ${WEB_DIR}/shell.html
              ${TIEFGRAB_NATIVE_BUILD}/KWB.PIC)
+# Emscripten's JS optimizer needs Debian's node modules where node is not
+# Debian's own.
+set_property(TARGET tiefgrab_web PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")

@@ -27,7 +27,7 @@ EM_ASYNC_JS(void, page_wait, (double ms, int wakeOnInput), { await Page.wait(ms,
 EM_JS(int, page_canvas_size, (int* w, int* h), { return Page.canvasSize(w, h); });
 EM_JS(void, page_put, (uint8_t* pixels, int w, int h, const int* rects, int count),
       { Page.put(pixels, w, h, rects, count); });
-EM_JS(void, page_tone, (double when, double hz), { Page.tone(when, hz); });
+EM_JS(void, page_tone, (double when, double hz, int requestedHz), { Page.tone(when, hz, requestedHz); });
 EM_JS(void, page_store, (const char* name, const uint8_t* data, int size), { Page.store(name, data, size); });
 EM_JS(void, page_ended, (int code), { Page.ended(code); });
 EM_JS(int, page_closing, (), { return Page.closing ? 1 : 0; });
@@ -177,9 +177,9 @@ void PresentFrame() {
   core::FramePresented();
 }
 
-void SpeakerChange(uint32_t divisor, unsigned) {
+void SpeakerChange(uint32_t divisor, unsigned requestedHz) {
   if (Closing()) return;
-  page_tone(double(Now()) / 1e6, divisor ? 1193182.0 / divisor : 0.0);
+  page_tone(double(Now()) / 1e6, divisor ? 1193182.0 / divisor : 0.0, int(divisor ? requestedHz : 0));
 }
 
 void FileReplaced(const std::string& name, const std::vector<uint8_t>& data) {

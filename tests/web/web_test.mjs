@@ -1,7 +1,8 @@
 // The game's web page in Debian's Chromium, driven like a person.
 //   node web_test.mjs SITE_DIR WORK_DIR STEPS_FILE
 // 1. The timeline (STEPS_FILE, one "seconds action a b" a line): shots of
-//    the canvas as WORK/web/NAME.png, the files the page kept afterwards as
+//    the canvas as WORK/web/NAME.png, the tones the speaker was given as
+//    WORK/web/tones.txt (Hz a line), the files the page kept afterwards as
 //    WORK/web/KWB.DAT and KWB.Hai, the exit code in WORK/web/exit.txt.
 // 2. In a new profile: the mine percentage raised in the options dialog,
 //    then the tab closed: the files kept on closing go to WORK/close/.
@@ -103,9 +104,12 @@ try {
   for (const [seconds, what, a, b] of steps) {
     await sleepUntil(page, start, Number(seconds));
     if (what === 'shot') await page.locator('#screen').screenshot({ path: path.join(dir, `${a}.png`) });
+    if (what === 'shot' && a === 'main')
+      check(await page.evaluate(() => window.tiefgrab.sound) === 'running', 'the melody sounds on the main screen');
     else await act(page, what, a, b);
   }
   await page.waitForFunction(() => window.tiefgrab.exited, null, { timeout: 15000 });
+  fs.writeFileSync(path.join(dir, 'tones.txt'), (await page.evaluate(() => window.tiefgrab.tones())).join('\n') + '\n');
   fs.writeFileSync(path.join(dir, 'exit.txt'), `${await page.evaluate(() => window.tiefgrab.exitCode)}\n`);
   const kept = await files(page);
   check('KWB.DAT' in kept && 'KWB.Hai' in kept, 'the page kept KWB.DAT and KWB.Hai after the game');

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The web page in headless Chromium (web_test.mjs) against the headless
 # runner: the timeline's shots equal the runner's pictures (the sand
-# excluded, as in the window test), the files the page kept equal the
+# excluded, as in the window test), the speaker gets the runner's tones,
+# the files the page kept equal the
 # runner's, and a tab closed in the options dialog kept both files with
 # the change made there.
 #   web_test.sh BUILD_DIR SITE_DIR
@@ -38,6 +39,12 @@ for shot in main layer2 options help help2 quit; do
   echo -n "$shot: "
   python3 "$compare" "$work/web/$shot.png" "$work/headless/$shot.png" --diff "$work/$shot-diff.png" || failed=1
 done
+# The same notes and sweeps up to the end of the runner's log (taken
+# before the goodbye), tone for tone; a note and a sweep that meet may come
+# in either order, as the moments differ by milliseconds.
+n=$(wc -l <"$work/headless/speaker.txt")
+cmp <(cut -d' ' -f2 "$work/headless/speaker.txt" | sort -n) <(head -n "$n" "$work/web/tones.txt" | sort -n) ||
+  { echo "the speaker's tones differ from the runner's"; failed=1; }
 [ "$(cat "$work/web/exit.txt")" = 0 ] || { echo "the game ended with $(cat "$work/web/exit.txt")"; failed=1; }
 timeline_settings | cmp - "$work/web/KWB.DAT" || { echo "KWB.DAT differs"; failed=1; }
 cmp "$work/headless/KWB.Hai" "$work/web/KWB.Hai" || { echo "KWB.Hai differs"; failed=1; }

@@ -28,7 +28,8 @@ steps=(
 timeline_settings() { printf '10\r\n10\r\n10\r\n1\r\n2.\r\n1.\r\n'; }
 
 # Runs the timeline headless in FOLDER (with KWB.PIC): its pictures as
-# NAME.png and the files the game wrote.
+# NAME.png, the speaker's changes as speaker.txt (milliseconds and Hz a
+# line) and the files the game wrote.
 run_timeline_headless() {  # build folder
   local t=0 s at what a b k
   {
@@ -43,6 +44,7 @@ run_timeline_headless() {  # build folder
         shot) echo "png $a.png" ;;
       esac
     done
+    echo "sound speaker.txt"
     echo "wait 5"
   } >"$2/script.txt"
   (cd "$2" && "$1/tiefgrab-headless" script.txt >/dev/null)
