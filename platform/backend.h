@@ -24,6 +24,9 @@ void Shutdown(int exitCode);   // the program ends
 // The text screen holds a message that ends the program: keep it in view
 // until a key, a click or the close request, or for a few seconds.
 void HoldMessage();
+// Another copy of the game keeps the files where this backend keeps them
+// too (a second tab of the web page); the folder's lock tells the rest.
+bool FilesHeldElsewhere();
 // A file of the game was replaced on disk with these bytes (a backend
 // that keeps files elsewhere too, as a web page does, keeps them now).
 void FileReplaced(const std::string& name, const std::vector<uint8_t>& data);

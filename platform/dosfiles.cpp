@@ -202,6 +202,7 @@ int32_t ReadInteger(const std::string& text) {
 bool ClaimFolder() {
   static int fd = -1;
   if (fd >= 0) return true;
+  if (backend::FilesHeldElsewhere()) return false;
   fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return true;  // nothing to hold; the files tell what they can
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;

@@ -435,6 +435,7 @@ void PresentFrame() {
 }
 
 void FileReplaced(const std::string&, const std::vector<uint8_t>&) {}  // the folder keeps them
+bool FilesHeldElsewhere() { return false; }
 
 void SpeakerChange(uint32_t divisor, unsigned) { audio::Change(Now(), divisor); }
 

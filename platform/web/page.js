@@ -217,6 +217,25 @@ var Page = {
     });
   },
 
+  // One tab at a time keeps the files: a second tab of the game in the same
+  // browser is told so, as a second copy in one folder is. The lock lasts as
+  // long as the page that holds it.
+  filesHeld: false,
+  claimFiles: function () {
+    if (!navigator.locks || !window.AbortController) return;
+    addRunDependency('tiefgrab-files');
+    // A page reloaded waits a moment for its old self to let go.
+    var abort = new AbortController(), timer = setTimeout(function () { abort.abort(); }, 1500);
+    navigator.locks.request('tiefgrab-files', { signal: abort.signal }, function () {
+      clearTimeout(timer);
+      removeRunDependency('tiefgrab-files');
+      return new Promise(function () {});
+    }).catch(function () {
+      Page.filesHeld = true;
+      removeRunDependency('tiefgrab-files');
+    });
+  },
+
   ended: function (code) {
     Page.exited = true;
     Page.exitCode = code;
@@ -327,5 +346,5 @@ var Page = {
   }
 };
 
-Module.preRun = (Module.preRun || []).concat([Page.setUp, Page.restoreFiles]);
+Module.preRun = (Module.preRun || []).concat([Page.setUp, Page.claimFiles, Page.restoreFiles]);
 Module.onExit = function (code) { if (!Page.exited) Page.ended(code); };

@@ -31,6 +31,7 @@ EM_JS(void, page_tone, (double when, double hz, int requestedHz), { Page.tone(wh
 EM_JS(void, page_store, (const char* name, const uint8_t* data, int size), { Page.store(name, data, size); });
 EM_JS(void, page_ended, (int code), { Page.ended(code); });
 EM_JS(int, page_closing, (), { return Page.closing ? 1 : 0; });
+EM_JS(int, page_files_held, (), { return Page.filesHeld ? 1 : 0; });
 
 namespace {
 
@@ -181,6 +182,9 @@ void SpeakerChange(uint32_t divisor, unsigned requestedHz) {
   if (Closing()) return;
   page_tone(double(Now()) / 1e6, divisor ? 1193182.0 / divisor : 0.0, int(divisor ? requestedHz : 0));
 }
+
+// Two tabs would overwrite each other's files in the one localStorage.
+bool FilesHeldElsewhere() { return page_files_held() != 0; }
 
 void FileReplaced(const std::string& name, const std::vector<uint8_t>& data) {
   page_store(name.c_str(), data.data(), int(data.size()));

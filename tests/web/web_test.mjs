@@ -4,8 +4,9 @@
 //    the canvas as WORK/web/NAME.png, the tones the speaker was given as
 //    WORK/web/tones.txt (Hz a line), the files the page kept afterwards as
 //    WORK/web/KWB.DAT and KWB.Hai, the exit code in WORK/web/exit.txt.
-// 2. In a new profile: the mine percentage raised in the options dialog,
-//    then the tab closed: the files kept on closing go to WORK/close/.
+// 2. In a new profile: a second tab refused, the mine percentage raised in
+//    the options dialog, then the tab closed: the files kept on closing go
+//    to WORK/close/.
 // 3. The next visit there starts with the kept settings, and a reload in
 //    the middle of a game keeps both files whole.
 // Prints what it checks; exits 1 when a check of its own fails (the
@@ -126,6 +127,16 @@ try {
   const percent = async (p) => (await p.evaluate(() => window.tiefgrab.state())).MinePercent;
   const closing = await openPage(fresh);
   await toMainScreen(closing.page, closing.start);
+  // A second tab meanwhile is told that the game runs already, and ends
+  // (after a key) without touching the files.
+  const before = await files(closing.page);
+  const second = await openPage(fresh);
+  await second.page.waitForTimeout(1500);
+  await second.page.keyboard.press('Enter');
+  await second.page.waitForFunction(() => window.tiefgrab.exited, null, { timeout: 15000 });
+  check(await second.page.evaluate(() => window.tiefgrab.exitCode) === 0, 'a second tab ends with 0');
+  check(JSON.stringify(await files(second.page)) === JSON.stringify(before), 'a second tab leaves the files alone');
+  await second.page.close();
   await act(closing.page, 'rclick', 100, 70);
   await closing.page.waitForTimeout(500);
   await act(closing.page, 'click', 260, 170);
