@@ -114,7 +114,9 @@ static std::string KeyName(KeyPair k) {
   if (k.first != 0) return std::string(1, char(k.first));
   if (k.second == ScanUp || k.second == ScanLeft || k.second == ScanRight || k.second == ScanDown)
     return "Cursortaste";
-  return "F" + std::to_string(int(k.second) - ScanF1 + 1);
+  std::string name = "F";  // appended, not "F" + ...: GCC 12 at -O3 warns falsely on that
+  name += std::to_string(int(k.second) - ScanF1 + 1);
+  return name;
 }
 
 void DrawOptionStates() {

@@ -49,6 +49,7 @@ void Init(Voice& v, double sampleRate, double latencyMicros) {
   v.sounding = 0;
   v.gain = 0;
   v.nextSampleMicros = -1;
+  v.startLag = 0;
   v.pending.clear();
 }
 
@@ -63,11 +64,27 @@ void Render(Voice& v, float* out, int n, double nowMicros) {
   // clock (its sound then lags or leads a little more as time goes on).
   // Only a device that fell two seconds behind or ahead starts anew.
   // A stream that opens for a tone already made begins with that tone, so
-  // the tone keeps its length; the stream then runs that much behind.
-  if (v.nextSampleMicros < 0 && !v.pending.empty() && v.pending.front().micros < start)
+  // the tone keeps its length; the stream then runs that much behind, and
+  // makes up for it in the next silence: a later key sounds as soon as the
+  // stream allows. Only that start's lag is made up, so that a device that
+  // takes its samples slower than the clock keeps its own even pace.
+  if (v.nextSampleMicros < 0 && !v.pending.empty() && v.pending.front().micros < start) {
     v.nextSampleMicros = v.pending.front().micros;
-  if (v.nextSampleMicros < 0 || std::fabs(start - v.nextSampleMicros) > 2000000)
+    v.startLag = start - v.nextSampleMicros;
+  }
+  if (v.nextSampleMicros < 0 || std::fabs(start - v.nextSampleMicros) > 2000000) {
     v.nextSampleMicros = start;
+    v.startLag = 0;
+  }
+  if (v.startLag > 0 && v.gain <= 0 && TableFor(v.frequency, v.sampleRate) < 0) {
+    // Never past a change waiting: a tone keeps its whole length.
+    double to = v.pending.empty() ? start : std::min(start, v.pending.front().micros);
+    double skip = std::min(v.startLag, to - v.nextSampleMicros);
+    if (skip > 0) {
+      v.nextSampleMicros += skip;
+      v.startLag -= skip;
+    }
+  }
   const double ramp = step / RampMicros;
   int i = 0;
   while (i < n) {

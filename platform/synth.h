@@ -22,6 +22,7 @@ struct Voice {
   double volume = 0.2;
   double nextSampleMicros = -1;  // the program time of the next sample
   double latencyMicros = 0;
+  double startLag = 0;     // how far behind the stream began, for its first tone
   std::deque<Change> pending;
 };
 

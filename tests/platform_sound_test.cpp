@@ -119,3 +119,66 @@ TEST(Speaker, TonesAboveTheAudioLimitAreSilent) {
 }
 
 }  // namespace
+
+namespace {
+
+size_t FirstSound(const std::vector<float>& s, size_t from) {
+  for (size_t i = from; i < s.size(); i++)
+    if (s[i] != 0) return i;
+  return s.size();
+}
+size_t FirstSilence(const std::vector<float>& s, size_t from) {
+  for (size_t i = from; i < s.size(); i++)
+    if (s[i] == 0) return i;
+  return s.size();
+}
+
+// A stream whose first callback comes 30 ms after the first tone was made
+// (it opened for that tone), rendered in 5 ms buffers whose clock advances
+// by clockPerBuffer (5 ms for a device at the clock's pace, more for one
+// that takes its samples slower).
+std::vector<float> LateStream(std::vector<synth::Change> changes, double seconds, double clockPerBuffer) {
+  synth::Voice v;
+  synth::Init(v, 48000, 7000);
+  for (auto c : changes) v.pending.push_back(c);
+  std::vector<float> out(size_t(seconds * 48000));
+  double now = 30000 + 7000;
+  for (size_t i = 0; i < out.size(); i += 240, now += clockPerBuffer)
+    synth::Render(v, out.data() + i, int(std::min<size_t>(240, out.size() - i)), now);
+  return out;
+}
+
+}  // namespace
+
+TEST(Speaker, AStreamOpenedLateKeepsItsFirstToneAndCatchesUpInTheSilence) {
+  uint32_t d = 1193182 / 1000;
+  // A 1 ms blip made at 0, a tone at 200 ms (a key while the stream is open).
+  auto s = LateStream({{0, d}, {1000, 0}, {200000, d}, {250000, 0}}, 0.4, 5000);
+  size_t blip = FirstSound(s, 0);
+  EXPECT_LE(blip, 1u);  // the blip begins the stream (its wave starts at 0)
+  EXPECT_NEAR(double(FirstSilence(s, blip)), 48 + 48, 20);  // a millisecond and its stop's ramp
+  // The 30 ms the stream began behind are made up: the key's tone sounds
+  // at its own moment, not 30 ms late. The stream's sample k is heard at
+  // program time 30 ms + k / 48 ms (its buffers come at the clock's pace
+  // from 30 ms on), so the tone made at 200 ms is sample (200 - 30) * 48.
+  size_t key = FirstSound(s, 500);
+  EXPECT_NEAR(double(key), (200 - 30) * 48, 48);
+  EXPECT_NEAR(double(FirstSilence(s, key) - key), 50 * 48 + 48, 60);  // its whole length
+}
+
+TEST(Speaker, ADeviceSlowerThanTheClockKeepsTheTonesEvenlySpaced) {
+  uint32_t d = 1193182 / 20;
+  // Ticks of 50 ms every 100 ms, on a device whose buffers come 10 % slower
+  // than the clock: only the start's lag is made up, the ticks stay even.
+  std::vector<synth::Change> ticks;
+  for (int i = 0; i < 8; i++) {
+    ticks.push_back({100000.0 * i, d});
+    ticks.push_back({100000.0 * i + 50000, 0});
+  }
+  auto s = LateStream(ticks, 1.0, 5500);
+  std::vector<size_t> starts;
+  for (size_t i = FirstSound(s, 0); i < s.size() && starts.size() < 8; i = FirstSound(s, FirstSilence(s, i)))
+    starts.push_back(i);
+  ASSERT_EQ(starts.size(), 8u);
+  for (size_t i = 2; i < starts.size(); i++) EXPECT_NEAR(double(starts[i] - starts[i - 1]), 4800, 48) << i;
+}
