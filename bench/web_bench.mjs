@@ -7,7 +7,6 @@
 // browser's own cost of that pattern is known.
 //   node bench/web_bench.mjs SITE_DIR
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -15,9 +14,8 @@ import { createRequire } from 'node:module';
 
 const require = createRequire(new URL('../tests/web/package.json', import.meta.url));
 const { chromium } = require('playwright-core');
+const { findChromium, quietFlags, serveSite } = await import('../tests/web/site.mjs');
 const site = path.resolve(process.argv[2]);
-const chromiumPath = process.env.TIEFGRAB_CHROMIUM || ['chromium', 'chromium-browser', 'google-chrome']
-  .flatMap((n) => (process.env.PATH || '').split(':').map((d) => path.join(d, n))).find((p) => fs.existsSync(p));
 const ticks = 100;  // clock ticks a second, as /proc counts them
 
 // The floor: ?draw=1 draws 30 x 20 pixels at every wake, ?sound=1 keeps a
@@ -48,20 +46,12 @@ function tick() {
 tick();
 </script></body></html>`;
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-const server = http.createServer((req, res) => {
-  if (req.url.startsWith('/floor.html')) return res.writeHead(200, { 'Content-Type': 'text/html' }).end(floorPage);
-  const name = req.url === '/' ? 'index.html' : req.url.split('?')[0].replace(/^\/+/, '');
-  const file = path.join(site, path.normalize(name));
-  if (!file.startsWith(site + path.sep)) return res.writeHead(403).end();
-  fs.readFile(file, (err, data) => {
-    if (err) return res.writeHead(404).end();
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    res.end(data);
-  });
+const server = await serveSite(site, (req, res) => {
+  if (!req.url.startsWith('/floor.html')) return false;
+  res.writeHead(200, { 'Content-Type': 'text/html' }).end(floorPage);
+  return true;
 });
-await new Promise((r) => server.listen(0, '127.0.0.1', r));
-const url = `http://127.0.0.1:${server.address().port}/`;
+const url = server.url;
 
 // The CPU seconds of every process of this browser (found by its profile).
 function browserCpu(profile) {
@@ -85,11 +75,10 @@ async function cpuPercent(profile, seconds) {
 
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tiefgrab-web-bench-'));
 const context = await chromium.launchPersistentContext(profile, {
-  executablePath: chromiumPath,
+  executablePath: findChromium(),
   headless: true,
   viewport: { width: 960, height: 746 },
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
+  args: quietFlags,
 });
 const rows = [];
 const record = (name, value, target) => {

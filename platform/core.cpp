@@ -477,5 +477,20 @@ void WriteState(std::string& out) {
 }  // namespace machine
 
 namespace core {
+void HoldOnScreen(bool (*over)()) {
+  GraphicsMode = false;  // the message is on the text screen
+  backend::ModeChanged();
+  Keys.clear();
+  TakeLatchedPresses();
+  const uint64_t until = backend::NowMicros() + 10000000;
+  for (;;) {
+    backend::PresentFrame();
+    uint64_t now = backend::NowMicros();
+    if (now >= until || over()) break;
+    backend::SleepUntil(std::min(until, now + FrameMicros), true);
+    if (!Keys.empty() || (TakeLatchedPresses() & 1)) break;
+  }
+}
+
 void RestoreBreakHandling() { machine::SetIntVec(0x1B, machine::StartupBreakHandler); }
 }  // namespace core

@@ -78,6 +78,11 @@ void PayDrawing();                 // waits out the drawing not yet paid for
 constexpr uint64_t FrameMicros = 14286;
 constexpr uint64_t PassSlotMicros = 20000;
 
+// A backend with a screen holds a message that ends the program: the text
+// screen in view until a key, a left click, over() (the display gone, a
+// new close request) or ten seconds.
+void HoldOnScreen(bool (*over)());
+
 void EnsureStarted();
 void RestoreBreakHandling();
 

@@ -68,6 +68,18 @@ void RenderText(uint32_t* out, bool blinkOn) {
     }
 }
 
+void FollowBlink(uint64_t micros, bool& lastOn) {
+  if (core::GraphicsMode) return;
+  bool on = BlinkOnAt(micros);
+  if (on == lastOn) return;
+  lastOn = on;
+  for (int r = 0; r < 25; r++) {
+    bool blinks = !(core::TextCursorShape & 0x2000) && r == core::TextCursorY;
+    for (int c = 0; c < 80 && !blinks; c++) blinks = core::TextCells[2 * (r * 80 + c) + 1] & 0x80;
+    if (blinks) core::MarkTextRowDirty(r);
+  }
+}
+
 void RenderNative(std::vector<uint32_t>& out, int& width, int& height, bool blinkOn) {
   if (core::GraphicsMode) {
     width = 320;

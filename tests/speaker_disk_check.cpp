@@ -112,10 +112,15 @@ int main(int argc, char** argv) {
   timing::Delay(1);
   speaker::NoSound();
   timing::Delay(100);
+  // When each tick really began and ended: a wait on a busy machine may
+  // end a little late, and the sound must follow the program, not the plan.
+  std::vector<std::pair<double, double>> made;
   for (int i = 0; i < 15; i++) {
     speaker::Sound(20);
+    double on = double(backend::NowMicros());
     timing::Delay(50);
     speaker::NoSound();
+    made.push_back({on, double(backend::NowMicros()) - on});
     timing::Delay(50);
   }
   timing::Delay(300);
@@ -126,8 +131,10 @@ int main(int argc, char** argv) {
     Check(again[0].second >= 48 && again[0].second <= 48 * 3, "the 1 ms blip's samples", double(again[0].second));
     double worst = 0;
     for (size_t i = 1; i < 16; i++) {
-      worst = std::max(worst, std::fabs(again[i].second / rate * 1000 - 50));
-      if (i > 1) worst = std::max(worst, std::fabs((again[i].first - again[i - 1].first) / rate * 1000 - 100));
+      worst = std::max(worst, std::fabs(again[i].second / rate * 1000 - made[i - 1].second / 1000));
+      if (i > 1)
+        worst = std::max(worst, std::fabs((again[i].first - again[i - 1].first) / rate * 1000 -
+                                          (made[i - 1].first - made[i - 2].first) / 1000));
     }
     Check(worst <= 2, "the ticks' lengths and pitch, worst difference ms", worst);
   }

@@ -97,18 +97,7 @@ bool TakeEvents() {
   return input;
 }
 
-// A change of the blink phase shows anew the rows that blink.
-void CheckBlink() {
-  if (core::GraphicsMode) return;
-  bool on = render::BlinkOnAt(Now());
-  if (on == LastBlinkOn) return;
-  LastBlinkOn = on;
-  for (int r = 0; r < 25; r++) {
-    bool blinks = !(core::TextCursorShape & 0x2000) && r == core::TextCursorY;
-    for (int c = 0; c < 80 && !blinks; c++) blinks = core::TextCells[2 * (r * 80 + c) + 1] & 0x80;
-    if (blinks) core::MarkTextRowDirty(r);
-  }
-}
+void CheckBlink() { render::FollowBlink(Now(), LastBlinkOn); }
 
 }  // namespace
 
@@ -200,20 +189,10 @@ void ModeChanged() {
   core::MarkScreenDirty();
 }
 
+static int HeldCloses = 0;  // close requests when the message came
 void HoldMessage() {
-  core::GraphicsMode = false;  // the message is on the text screen
-  ModeChanged();
-  core::Keys.clear();
-  core::TakeLatchedPresses();
-  const int closes = CloseEvents;
-  const uint64_t until = Now() + 10000000;
-  for (;;) {
-    PresentFrame();
-    uint64_t now = Now();
-    if (now >= until || Closing() || CloseEvents != closes) break;
-    SleepUntil(std::min(until, now + core::FrameMicros), true);
-    if (!core::Keys.empty() || (core::TakeLatchedPresses() & 1)) break;
-  }
+  HeldCloses = CloseEvents;
+  core::HoldOnScreen([] { return Closing() || CloseEvents != HeldCloses; });
 }
 
 void Shutdown(int exitCode) { page_ended(exitCode); }

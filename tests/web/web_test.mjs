@@ -11,48 +11,22 @@
 //    the middle of a game keeps both files whole.
 // Prints what it checks; exits 1 when a check of its own fails (the
 // pictures and files are compared by web_test.sh).
-import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+import { findChromium, quietFlags, serveSite } from './site.mjs';
 
 const [site, work, stepsFile] = process.argv.slice(2);
-const chromiumPath = process.env.TIEFGRAB_CHROMIUM || findOnPath(['chromium', 'chromium-browser', 'google-chrome']);
 let failed = false;
 const check = (ok, what) => {
   console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
   if (!ok) failed = true;
 };
 
-function findOnPath(names) {
-  for (const dir of (process.env.PATH || '').split(':'))
-    for (const n of names) {
-      const p = path.join(dir, n);
-      if (fs.existsSync(p)) return p;
-    }
-  throw new Error('no chromium on PATH (or set TIEFGRAB_CHROMIUM)');
-}
+const server = await serveSite(site);
+const url = server.url;
 
-// The site, on a port of the loopback.
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-const server = http.createServer((req, res) => {
-  const name = req.url === '/' ? 'index.html' : decodeURIComponent(req.url.split('?')[0]).replace(/^\/+/, '');
-  const file = path.join(site, path.normalize(name));
-  if (!file.startsWith(path.resolve(site) + path.sep)) return res.writeHead(403).end();
-  fs.readFile(file, (err, data) => {
-    if (err) return res.writeHead(404).end();
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    res.end(data);
-  });
-});
-await new Promise((r) => server.listen(0, '127.0.0.1', r));
-const url = `http://127.0.0.1:${server.address().port}/`;
-
-const browser = await chromium.launch({
-  executablePath: chromiumPath,
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
-});
+const browser = await chromium.launch({ executablePath: findChromium(), args: quietFlags });
 
 // A page with the canvas at 960 x 720, the size of the runner's pictures.
 async function openPage(context) {
