@@ -19,6 +19,10 @@ extern const uint8_t StandardColours[16][3];
 // for a whole on-off cycle, as the VGA's blink).
 constexpr uint64_t BlinkPeriodMicros = 266667;
 inline bool BlinkOnAt(uint64_t micros) { return (micros / BlinkPeriodMicros) % 2 == 0; }
+// How long until the blink phase changes next (a wait wakes for it).
+inline uint64_t MicrosToBlinkFlip(uint64_t micros) {
+  return (micros / BlinkPeriodMicros + 1) * BlinkPeriodMicros - micros;
+}
 // Follows the blink phase at this moment: when it changed since lastOn
 // (the caller's), only the text rows that blink are marked to be shown
 // anew, those with a blinking cell and the cursor's while it is shown.

@@ -329,7 +329,7 @@ bool SleepUntil(uint64_t until, bool wakeOnInput) {
     uint64_t left = until - now;
     if (!core::GraphicsMode) {
       // Wake for the next change of the blink phase.
-      uint64_t flip = (now / render::BlinkPeriodMicros + 1) * render::BlinkPeriodMicros - now;
+      uint64_t flip = render::MicrosToBlinkFlip(now);
       if (flip < left) left = flip + 1;
     }
     bool input = false;

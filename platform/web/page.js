@@ -14,7 +14,8 @@ var Page = {
   audio: null,
   moveAt: null,      // when a pointer move not yet shown arrived
   moveDelays: [],    // pointer move to canvas, in ms (the benchmark reads them)
-  counts: { waits: 0, wakes: 0, puts: 0, rects: 0, pixels: 0 },
+  // Event kinds, as web_backend.cpp's Event enum numbers them.
+  KeyChar: 1, KeyExtended: 2, KeyText: 3, PointerMove: 4, PointerButtons: 5, CloseRequest: 6, Resized: 7,
   StorePrefix: 'tiefgrab/',
   Files: ['KWB.DAT', 'KWB.Hai'],
 
@@ -26,7 +27,7 @@ var Page = {
 
   queue: function (kind, a, b) {
     Page.events.push([kind, a | 0, b | 0]);
-    if (Page.wakeUp && (Page.wakesOnInput || kind === 6)) Page.wakeUp();
+    if (Page.wakeUp && (Page.wakesOnInput || kind === Page.CloseRequest)) Page.wakeUp();
   },
 
   nextEvent: function (a, b) {
@@ -42,7 +43,6 @@ var Page = {
   // up, so a pass never comes early); a wait shorter than the browser's
   // smallest timer (a 1 ms blip) is made of message round trips.
   wait: function (ms, wake) {
-    Page.counts.waits++;
     return new Promise(function (resolve) {
       var end = performance.now() + ms, timer = 0, channel = null;
       var done = function () {
@@ -54,7 +54,6 @@ var Page = {
         resolve();
       };
       var step = function () {
-        Page.counts.wakes++;
         var left = end - performance.now();
         if (left <= 0 || Page.closing) return done();
         if (left >= 4) {
@@ -93,8 +92,7 @@ var Page = {
     if (c.width !== bw || c.height !== bh) {
       c.width = bw;
       c.height = bh;
-      Page.image = null;
-      Page.queue(7, 0, 0);
+      Page.queue(Page.Resized, 0, 0);
     }
   },
 
@@ -111,11 +109,8 @@ var Page = {
       Page.imageBuffer = HEAPU8.buffer;
       Page.imageAt = pixels;
     }
-    Page.counts.puts++;
-    Page.counts.rects += count;
     for (var i = 0; i < count; i++) {
       var r = (rects >> 2) + 4 * i;
-      Page.counts.pixels += HEAP32[r + 2] * HEAP32[r + 3];
       Page.context.putImageData(im, 0, 0, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2], HEAP32[r + 3]);
     }
     if (Page.moveAt !== null && count > 0) {
@@ -138,10 +133,7 @@ var Page = {
   Volume: 0.12,
   Lead: 0.012,
   startAudio: function () {
-    if (Page.audio) {
-      if (Page.audio.ctx.state === 'suspended' && Page.audio.sounding) Page.audio.ctx.resume();
-      return;
-    }
+    if (Page.audio) return;
     var Ctx = window.AudioContext || window.webkitAudioContext;
     if (!Ctx) return;
     var ctx = new Ctx({ latencyHint: 'interactive' });
@@ -151,7 +143,7 @@ var Page = {
     osc.connect(gain);
     gain.connect(ctx.destination);
     osc.start();
-    Page.audio = { ctx: ctx, osc: osc, gain: gain, offset: null, sounding: false, idle: 0 };
+    Page.audio = { ctx: ctx, osc: osc, gain: gain, offset: null, idle: 0 };
     ctx.suspend();
   },
 
@@ -179,7 +171,6 @@ var Page = {
         a.ctx.suspend();
       }, 2000);
     }
-    a.sounding = hz > 0;
   },
 
   toBase64: function (bytes) {
@@ -268,9 +259,9 @@ var Page = {
     var altGr = e.getModifierState && e.getModifierState('AltGraph');
     if ((e.ctrlKey || e.metaKey || e.altKey) && !altGr) return;  // the browser's own shortcuts
     var code = Page.Codes[e.key], ext = Page.Extended[e.key];
-    if (code !== undefined) Page.queue(1, code, 0);
-    else if (ext !== undefined) Page.queue(2, ext, 0);
-    else if ([...e.key].length === 1) Page.queue(3, e.key.codePointAt(0), 0);
+    if (code !== undefined) Page.queue(Page.KeyChar, code, 0);
+    else if (ext !== undefined) Page.queue(Page.KeyExtended, ext, 0);
+    else if ([...e.key].length === 1) Page.queue(Page.KeyText, e.key.codePointAt(0), 0);
     else return;
     e.preventDefault();
   },
@@ -283,8 +274,8 @@ var Page = {
     }
     var p = Page.screenPoint(e);
     if (e.type === 'pointermove' && Page.moveAt === null) Page.moveAt = e.timeStamp;
-    if (e.type === 'pointermove' || e.type === 'pointerenter') Page.queue(4, p[0], p[1]);
-    else Page.queue(5, (Math.max(0, p[0]) << 16) | (Math.max(0, p[1]) & 0xFFFF), e.buttons & 3);
+    if (e.type === 'pointermove' || e.type === 'pointerenter') Page.queue(Page.PointerMove, p[0], p[1]);
+    else Page.queue(Page.PointerButtons, (Math.max(0, p[0]) << 16) | (Math.max(0, p[1]) & 0xFFFF), e.buttons & 3);
     e.preventDefault();
   },
 
@@ -293,8 +284,7 @@ var Page = {
   pageHide: function () {
     if (Page.exited) return;
     Page.closing = true;
-    Page.queue(6, 0, 0);
-    if (Page.wakeUp) Page.wakeUp();
+    Page.queue(Page.CloseRequest, 0, 0);  // also ends the wait the game is in
   },
 
   setUp: function () {
@@ -337,7 +327,6 @@ var Page = {
         }
         return Page.moveDelays.slice();
       },
-      counts: function () { return Object.assign({}, Page.counts); },
       tones: function () { return Page.tones.slice(); },
       get sound() { return Page.audio ? Page.audio.ctx.state : 'none'; },
       get exited() { return Page.exited; },

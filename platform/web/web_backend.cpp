@@ -7,9 +7,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,7 +33,7 @@ EM_JS(int, page_files_held, (), { return Page.filesHeld ? 1 : 0; });
 
 namespace {
 
-// Event kinds, as page.js queues them.
+// Event kinds, as page.js queues them (its names of the same numbers).
 enum Event { NoEvent, KeyChar, KeyExtended, KeyText, PointerMove, PointerButtons, CloseRequest, Resized };
 
 double StartMs = 0;
@@ -52,21 +50,6 @@ uint64_t Now() { return uint64_t((page_now_ms() - StartMs) * 1000.0) + Skipped; 
 // once, its waits run through, nothing more is shown or sounded.
 bool Closing() { return page_closing() != 0; }
 
-void PushCodePoint(int cp) {
-  char utf8[5] = {};
-  if (cp < 0x80) {
-    utf8[0] = char(cp);
-  } else if (cp < 0x800) {
-    utf8[0] = char(0xC0 | cp >> 6), utf8[1] = char(0x80 | (cp & 63));
-  } else if (cp < 0x10000) {
-    utf8[0] = char(0xE0 | cp >> 12), utf8[1] = char(0x80 | (cp >> 6 & 63)), utf8[2] = char(0x80 | (cp & 63));
-  } else {
-    return;  // nothing the code page has
-  }
-  for (unsigned char c : cp437::FromUtf8(utf8, true))
-    if (c >= 32) core::PushKey(c);
-}
-
 // Takes every queued event; true when one of them was input.
 bool TakeEvents() {
   bool input = false;
@@ -75,7 +58,11 @@ bool TakeEvents() {
     switch (kind) {
       case KeyChar: core::PushKey(uint8_t(a)); input = true; break;
       case KeyExtended: core::PushExtendedKey(uint8_t(a)); input = true; break;
-      case KeyText: PushCodePoint(a); input = true; break;
+      case KeyText:
+        // A character the DOS keyboard could not give is no key.
+        if (int c = cp437::FromUnicode(uint32_t(a)); c >= 32) core::PushKey(uint8_t(c));
+        input = true;
+        break;
       case PointerMove: core::SetPointer(a, b); input = true; break;
       case PointerButtons:
         core::SetPointer(a >> 16, a & 0xFFFF);
@@ -87,10 +74,7 @@ bool TakeEvents() {
         CloseEvents++;
         input = true;
         break;
-      case Resized:
-        FullRedraw = true;
-        core::MarkScreenDirty();
-        break;
+      case Resized: core::MarkScreenDirty(); break;  // the next frame finds the new size
       default: break;
     }
   }
@@ -133,7 +117,7 @@ bool SleepUntil(uint64_t until, bool wakeOnInput) {
     }
     uint64_t left = until - now;
     if (!core::GraphicsMode) {
-      uint64_t flip = (now / render::BlinkPeriodMicros + 1) * render::BlinkPeriodMicros - now;
+      uint64_t flip = render::MicrosToBlinkFlip(now);
       if (flip < left) left = flip + 1;
     }
     page_wait(double(left) / 1000.0, wakeOnInput ? 1 : 0);
