@@ -109,8 +109,10 @@ int main(int argc, char** argv) {
   }
   // The stream opens again for a blip, then the goodbye line's ticks.
   speaker::Sound(1000);
+  double blipOn = double(backend::NowMicros());
   timing::Delay(1);
   speaker::NoSound();
+  double blipMs = (double(backend::NowMicros()) - blipOn) / 1000;  // a wake may end late
   timing::Delay(100);
   // When each tick really began and ended: a wait on a busy machine may
   // end a little late, and the sound must follow the program, not the plan.
@@ -128,7 +130,8 @@ int main(int argc, char** argv) {
   auto again = Stretches(Samples(argv[1]));  // the file begins anew with the stream
   Check(again.size() == 16, "stretches after the stream opened again (a blip and 15 ticks)", double(again.size()));
   if (again.size() == 16) {
-    Check(again[0].second >= 48 && again[0].second <= 48 * 3, "the 1 ms blip's samples", double(again[0].second));
+    Check(again[0].second >= 48 && again[0].second <= 48 * (blipMs + 2), "the 1 ms blip's samples",
+          double(again[0].second));
     double worst = 0;
     for (size_t i = 1; i < 16; i++) {
       worst = std::max(worst, std::fabs(again[i].second / rate * 1000 - made[i - 1].second / 1000));
