@@ -4,18 +4,21 @@
 game and of the sound server together in the waiting screens, each beside a
 floor program measured in the same run (the same wake pattern done
 minimally), main-thread wakes per pass, and the delay from a key to its
-sound, recorded from the null sink's monitor.
-    sound_server_bench.py BUILD_DIR"""
+sound, recorded from the null sink's monitor and split with the game's own
+log of its keys and tones (TIEFGRAB_STATS) into the key's way into the
+program, the game's drawing before the tone, and the tone's way out.
+    sound_server_bench.py BUILD_DIR [--keys-only]"""
+import ctypes
 import os
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
-build = os.path.abspath(sys.argv[1])
+build = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
 TICK = os.sysconf("SC_CLK_TCK")
 
 
@@ -98,15 +101,22 @@ def start_pipewire(work):
     return stopper, server, [p.pid for p in procs]
 
 
+# The game's and the floor's surroundings for the server measured: the
+# driver the floor uses (the one the game picks) and, for PipeWire, where
+# its socket is. SDL_AUDIODRIVER given to the game only where it says so.
 DRIVER = {}
+GAME_ENV = {}
+KEYS_ONLY = "--keys-only" in sys.argv  # only key to sound, with more keys
+KEYS = 15 if KEYS_ONLY else 5
 
 
 def game(folder, server, extra_env=None):
     os.makedirs(folder, exist_ok=True)
     shutil.copy(os.path.join(build, "KWB.PIC"), folder)
-    env = dict(os.environ, SDL_AUDIODRIVER="pulseaudio", PULSE_SERVER=server)
+    env = dict(os.environ, PULSE_SERVER=server, TIEFGRAB_STATS=os.path.join(folder, "stats.txt"))
+    env.pop("SDL_AUDIODRIVER", None)
     env.update(extra_env or {})
-    env.update(DRIVER)
+    env.update(GAME_ENV)
     proc = subprocess.Popen([os.path.join(build, "tiefgrab")], cwd=folder, env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for _ in range(200):
@@ -119,7 +129,7 @@ def game(folder, server, extra_env=None):
 
 
 def floor(mode, seconds, server, server_pids):
-    env = dict(os.environ, SDL_AUDIODRIVER="pulseaudio", PULSE_SERVER=server)
+    env = dict(os.environ, PULSE_SERVER=server)
     env.update(DRIVER)
     p = subprocess.Popen([os.path.join(build, "tests", "bench_floor"), mode, str(seconds + 3)], env=env,
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -133,54 +143,164 @@ def click(w, x, y):
     xdo("mousemove", "--window", w, x * 3 + 1, (y * 36 + 18) // 10, "sleep", "0.05", "click", 1)
 
 
-def key_to_sound(w, server, work):
-    """Records the sink's monitor while a key starts a sound: once after
-    silence (the stream closed), once a second after a sound (the stream
-    still open). The key's moment to the first sound sample, in ms."""
-    raw = os.path.join(work, "monitor.raw")
-    rec = subprocess.Popen(["parec", "-d", "bench.monitor", "--raw", "--format=float32le", "--rate=48000",
-                            "--channels=1", "--latency-msec=2", raw],
-                           env=dict(os.environ, PULSE_SERVER=server))
+class SampleSpec(ctypes.Structure):
+    _fields_ = [("format", ctypes.c_int), ("rate", ctypes.c_uint32), ("channels", ctypes.c_uint8)]
+
+
+class BufferAttr(ctypes.Structure):
+    _fields_ = [(n, ctypes.c_uint32) for n in ("maxlength", "tlength", "prebuf", "minreq", "fragsize")]
+
+
+class Recorder:
+    """Records the sink's monitor in pieces of 2 ms and keeps the moments
+    sounds begin after silence: a piece's samples are dated back from the
+    moment it was read, so the figure includes the delivery of the piece."""
+    CHUNK = 96
+
+    def __init__(self, server):
+        lib = ctypes.CDLL("libpulse-simple.so.0")
+        lib.pa_simple_new.restype = ctypes.c_void_p
+        lib.pa_simple_new.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int, ctypes.c_char_p,
+                                      ctypes.c_char_p, ctypes.POINTER(SampleSpec), ctypes.c_void_p,
+                                      ctypes.POINTER(BufferAttr), ctypes.POINTER(ctypes.c_int)]
+        lib.pa_simple_read.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t,
+                                       ctypes.POINTER(ctypes.c_int)]
+        lib.pa_simple_free.argtypes = [ctypes.c_void_p]
+        self.lib = lib
+        err = ctypes.c_int()
+        spec = SampleSpec(5, 48000, 1)  # PA_SAMPLE_FLOAT32LE, mono
+        attr = BufferAttr(0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, self.CHUNK * 4)
+        self.stream = lib.pa_simple_new(server.encode(), b"bench", 2, b"bench.monitor", b"monitor",
+                                        ctypes.byref(spec), None, ctypes.byref(attr), ctypes.byref(err))
+        if not self.stream:
+            raise RuntimeError(f"recording the monitor failed ({err.value})")
+        self.onsets = []
+        self.running = True
+        self.thread = threading.Thread(target=self.loop, daemon=True)
+        self.thread.start()
+
+    def loop(self):
+        piece = (ctypes.c_float * self.CHUNK)()
+        err = ctypes.c_int()
+        last_loud = 0.0
+        while self.running:
+            if self.lib.pa_simple_read(self.stream, piece, self.CHUNK * 4, ctypes.byref(err)) < 0:
+                break
+            now = time.monotonic()
+            for k in range(self.CHUNK):
+                if abs(piece[k]) > 1e-4:
+                    moment = now - (self.CHUNK - k) / 48000.0
+                    if moment - last_loud > 0.05:
+                        self.onsets.append(moment)
+                    last_loud = now
+                    break
+
+    def close(self):
+        self.running = False
+        self.thread.join(timeout=2)
+        self.lib.pa_simple_free(self.stream)
+
+
+class Keys:
+    """Keys through XTest on a connection kept open, so that a key's moment
+    is when it was sent, not when a helper program got going."""
+
+    def __init__(self):
+        x, xt = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXtst.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XStringToKeysym.restype = ctypes.c_ulong
+        x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        x.XKeysymToKeycode.restype = ctypes.c_ubyte
+        x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        xt.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.x, self.xt = x, xt
+        self.display = x.XOpenDisplay(None)
+
+    def press(self, name):
+        """Presses and releases a key; the moment the press was sent (the
+        game may have it before the server's answer to the sync is back)."""
+        code = self.x.XKeysymToKeycode(self.display, self.x.XStringToKeysym(name.encode()))
+        moment = time.monotonic()
+        self.xt.XTestFakeKeyEvent(self.display, code, 1, 0)
+        self.x.XSync(self.display, 0)
+        self.xt.XTestFakeKeyEvent(self.display, code, 0, 0)
+        self.x.XSync(self.display, 0)
+        return moment
+
+    def close(self):
+        self.x.XCloseDisplay(self.display)
+
+
+def key_to_sound(w, server):
+    """Keys that start a sound, each after silence: "2" after a second (the
+    stream has closed), "1" a second after the glide ended (the stream is
+    still open). Returns the moments the X server had them and the moments
+    the sink's monitor heard a sound begin."""
+    xdo("windowfocus", "--sync", w)
+    rec, keys = Recorder(server), Keys()
     time.sleep(1.0)
+    pressed = []
+    for _ in range(KEYS):
+        for key, settle in (("2", 1.0), ("1", 3.0)):
+            pressed.append((key, keys.press(key)))
+            time.sleep(settle)
+    rec.close()
+    keys.close()
+    return pressed, rec.onsets
 
-    def delay_of(key, settle):
-        before = os.path.getsize(raw)
-        xdo("key", "--window", w, key)
-        time.sleep(settle)
-        data = open(raw, "rb").read()
-        samples = struct.unpack(f"<{len(data) // 4}f", data[:len(data) // 4 * 4])
-        first = next((i for i in range(before // 4, len(samples)) if abs(samples[i]) > 1e-4), None)
-        return None if first is None else (first - before // 4) / 48.0
 
-    closed, opened = [], []
-    for _ in range(5):
-        d = delay_of("2", 1.0)  # after silence: the stream opens for it
-        if d is not None:
-            closed.append(d)
-        d = delay_of("1", 3.0)  # a second after the glide: the stream is open
-        if d is not None:
-            opened.append(d)
-    rec.send_signal(signal.SIGINT)
-    rec.wait(timeout=10)
-    return closed, opened
+def read_stats(path):
+    out = {}
+    with open(path) as f:
+        for line in f:
+            name, *values = line.split()
+            out[name] = [int(v) if v.isdigit() else v for v in values]
+    return out
+
+
+def split_delays(pressed, onsets, stats):
+    """For each key: to the program's key, to its tone, to the sound; ms."""
+    def first_after(moments, t, limit=0.5):
+        return next((m for m in moments if t <= m < t + limit), None)
+
+    keys_in = [n / 1e9 for n in stats.get("key_ns", [])]
+    tones = [n / 1e9 for n in stats.get("tone_ns", [])]
+    rows = {"2": [], "1": []}
+    for key, t in pressed:
+        arrived, tone, heard = first_after(keys_in, t), first_after(tones, t), first_after(onsets, t)
+        if None not in (arrived, tone, heard) and heard >= tone:
+            rows[key].append(((arrived - t) * 1000, (tone - t) * 1000, (heard - t) * 1000, (heard - tone) * 1000))
+    return rows
 
 
 def run_on(name, server, server_pids, work):
     rows = []
-    floors = {m: floor(m, 8, server, server_pids) for m in ("quiet", "sounding", "drawing", "changing")}
-    g, w = game(os.path.join(work, "game-" + name.split()[0]), server)
+    modes = () if KEYS_ONLY else ("quiet", "sounding", "drawing", "changing")
+    floors = {m: floor(m, 8, server, server_pids) for m in modes}
+    folder = os.path.join(work, "game-" + "".join(c if c.isalnum() else "-" for c in name))
+    g, w = game(folder, server)
+
+    def row(label, seconds, mode):
+        if KEYS_ONLY:
+            time.sleep(seconds)  # the screens keep their timing
+        else:
+            rows.append((label, measure([g.pid] + server_pids, seconds), floors[mode]))
+
     time.sleep(2)
-    rows.append(("notice (nothing sounds)", measure([g.pid] + server_pids, 6), floors["quiet"]))
+    row("notice (nothing sounds)", 6, "quiet")
     time.sleep(max(0, 10.5 - 8))
     xdo("key", "--window", w, "Return")
     time.sleep(3)
     click(w, 160, 100)
     time.sleep(3)
-    rows.append(("main screen, melody on", measure([g.pid] + server_pids, 8), floors["sounding"]))
+    row("main screen, melody on", 8, "sounding")
     click(w, 17, 14)  # starts the clock
     time.sleep(1)
     s0, t0 = switches(g.pid), time.monotonic()
-    rows.append(("clock running, melody on", measure([g.pid] + server_pids, 8), floors["changing"]))
+    row("clock running, melody on", 8, "changing")
     wakes = (switches(g.pid) - s0) / (time.monotonic() - t0) / 50.0
     # The melody off (options, "Melodie"), then silence: the stream closes.
     click(w, 260, 170)
@@ -189,29 +309,38 @@ def run_on(name, server, server_pids, work):
     time.sleep(0.5)
     click(w, 170, 18)
     time.sleep(3)
-    rows.append(("clock running, silent", measure([g.pid] + server_pids, 8), floors["drawing"]))
-    delays, open_delays = key_to_sound(w, server, work)
+    row("clock running, silent", 8, "drawing")
+    pressed, onsets = key_to_sound(w, server)
     g.send_signal(signal.SIGTERM)
     g.wait(timeout=30)
-    print(f"{name:<30}{'game+server':>12}{'floor':>8}{'ratio':>8}   target")
+    stats = read_stats(os.path.join(folder, "stats.txt"))
+    delays = split_delays(pressed, onsets, stats)
+    print(f"{name:<30}{'game+server':>12}{'floor':>8}{'ratio':>8}   target   "
+          f"(the game's audio driver: {' '.join(map(str, stats.get('audio_driver', ['?'])))})")
     for row, value, fl in rows:
         ratio = value / fl if fl > 0 else float("inf")
         target = 2.0 if row.startswith("clock") else 1.5
         print(f"{row:<30}{value:>11.2f}%{fl:>7.2f}%{ratio:>8.2f}   {'ok' if ratio <= target else 'OVER'} "
               f"(<= {target})")
-    print(f"{'main-thread wakes per pass':<30}{wakes:>12.2f}   (<= 2, clock running)")
-    for label, d, how in (("key to sound, stream open", open_delays, "a second after a sound"),
-                          ("key to sound, stream closed", delays, "after silence")):
-        if d:
-            print(f"{label:<30}{max(d):>10.1f}ms   max of {len(d)}, {min(d):.1f} to {max(d):.1f} ms, {how} "
-                  f"(< 30 ms)")
-        else:
-            print(f"{label:<30}   not recorded")
+    if not KEYS_ONLY:
+        print(f"{'main-thread wakes per pass':<30}{wakes:>12.2f}   (<= 2, clock running)")
+    for key, label in (("1", "stream open"), ("2", "stream closed")):
+        d = delays[key]
+        if not d:
+            print(f"key to sound, {label}: not recorded")
+            continue
+        spread = lambda values: f"{min(values):.1f}-{max(values):.1f}"
+        # The window's part: the key's way in and the sound's way out. The
+        # game's own part, its drawing before the tone, is the DOS program's.
+        ours = [r[0] + r[3] for r in d]
+        print(f"{'key to sound, ' + label:<30}{max(ours):>10.1f}ms   max of {len(d)} (< 30 ms): key to the "
+              f"program {spread([r[0] for r in d])} + tone to sound {spread([r[3] for r in d])}; with the game's "
+              f"drawing before the tone ({spread([r[1] - r[0] for r in d])}) {spread([r[2] for r in d])}")
 
 
 def main():
-    if not shutil.which("pulseaudio") or not shutil.which("parec"):
-        print("sound servers: pulseaudio or parec missing")
+    if not shutil.which("pulseaudio") or not shutil.which("pactl"):
+        print("sound servers: pulseaudio or pactl missing")
         return
     rfd, wfd = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-ac", "-nolisten",
@@ -224,19 +353,25 @@ def main():
     try:
         pulse, server, pids = start_pulse(work)
         if pulse:
+            DRIVER.update(SDL_AUDIODRIVER="pulseaudio")
             run_on("PulseAudio 16, null sink", server, pids, work)
             pulse.kill()
         else:
             print("PulseAudio did not start")
         stop, server, pids = start_pipewire(work)
         if stop:
-            print()
-            run_on("PipeWire 0.3, pipewire-pulse", server, pids, work)
-            # SDL's own PipeWire driver, as it may pick on such a desktop.
-            DRIVER.update(SDL_AUDIODRIVER="pipewire", XDG_RUNTIME_DIR=os.path.join(work, "pipewire"))
-            print()
-            run_on("PipeWire 0.3, SDL's pipewire", server, pids, work)
-            DRIVER.clear()
+            # The game's own choice there (SDL's PipeWire driver), and the
+            # PulseAudio driver through pipewire-pulse, as SDL would pick.
+            socket = {"XDG_RUNTIME_DIR": os.path.join(work, "pipewire")}
+            for name, driver, forced in (("PipeWire 0.3, its own choice", "pipewire", {}),
+                                         ("PipeWire 0.3, pipewire-pulse", "pulseaudio",
+                                          {"SDL_AUDIODRIVER": "pulseaudio"})):
+                DRIVER.clear()
+                DRIVER.update(socket, SDL_AUDIODRIVER=driver)
+                GAME_ENV.clear()
+                GAME_ENV.update(socket, **forced)
+                print()
+                run_on(name, server, pids, work)
             stop()
         else:
             print("PipeWire: pipewire, wireplumber, pipewire-pulse or dbus-daemon missing")
@@ -246,4 +381,5 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -50,6 +50,7 @@ void Init(Voice& v, double sampleRate, double latencyMicros) {
   v.gain = 0;
   v.nextSampleMicros = -1;
   v.startLag = 0;
+  v.silentSince = -1e18;
   v.pending.clear();
 }
 
@@ -76,13 +77,18 @@ void Render(Voice& v, float* out, int n, double nowMicros) {
     v.nextSampleMicros = start;
     v.startLag = 0;
   }
-  if (v.startLag > 0 && v.gain <= 0 && TableFor(v.frequency, v.sampleRate) < 0) {
+  // A stream that fell behind for another reason (the server ran dry and
+  // played silence of its own) keeps the spacing of short gaps, and makes up
+  // the lag in a long silence, where a few milliseconds are not heard.
+  if (v.gain <= 0 && TableFor(v.frequency, v.sampleRate) < 0) {
     // Never past a change waiting: a tone keeps its whole length.
     double to = v.pending.empty() ? start : std::min(start, v.pending.front().micros);
-    double skip = std::min(v.startLag, to - v.nextSampleMicros);
+    double behind = to - v.nextSampleMicros;
+    bool longSilence = v.nextSampleMicros - v.silentSince >= LongSilenceMicros;
+    double skip = std::min(longSilence ? behind : v.startLag, behind);
     if (skip > 0) {
       v.nextSampleMicros += skip;
-      v.startLag -= skip;
+      v.startLag = std::max(0.0, v.startLag - skip);
     }
   }
   const double ramp = step / RampMicros;
@@ -94,7 +100,10 @@ void Render(Voice& v, float* out, int n, double nowMicros) {
       double due = (v.pending.front().micros - v.nextSampleMicros) / step;
       if (due <= i) {
         uint32_t d = v.pending.front().divisor;
-        v.frequency = d ? 1193182.0 / d : 0;
+        double f = d ? 1193182.0 / d : 0;
+        if (TableFor(f, v.sampleRate) < 0 && TableFor(v.frequency, v.sampleRate) >= 0)
+          v.silentSince = v.pending.front().micros;
+        v.frequency = f;
         v.pending.pop_front();
         continue;
       }

@@ -23,6 +23,7 @@ struct Voice {
   double nextSampleMicros = -1;  // the program time of the next sample
   double latencyMicros = 0;
   double startLag = 0;     // how far behind the stream began, for its first tone
+  double silentSince = -1e18;  // program time of the change that silenced it
   std::deque<Change> pending;
 };
 
@@ -32,6 +33,9 @@ void Render(Voice& v, float* out, int n, double nowMicros);
 // True when the voice is silent and stays so until its next change.
 bool Quiet(const Voice& v);
 constexpr double RampMicros = 1000;
+// A silence this long may lose what the stream fell behind (a sound server's
+// underrun): the next tone then comes at the latency again.
+constexpr double LongSilenceMicros = 250000;
 // One table's sample for a frequency: used by tests of the band limit.
 double BandLimit(double frequency, double sampleRate);  // highest harmonic used
 

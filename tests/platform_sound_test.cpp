@@ -148,7 +148,65 @@ std::vector<float> LateStream(std::vector<synth::Change> changes, double seconds
   return out;
 }
 
+// A stream at the clock's pace in 5 ms buffers whose server ran dry once:
+// from the moment stallAt on it plays stallMicros of its own silence, so
+// every later buffer is taken that much later. heardAt[k] is the program
+// time sample k is heard (a latency of 7 ms, the samples of a buffer spread
+// over its 5 ms).
+struct StalledStream {
+  std::vector<float> samples;
+  std::vector<double> heardAt;
+};
+
+StalledStream Stalled(std::vector<synth::Change> changes, double seconds, double stallAt, double stallMicros) {
+  synth::Voice v;
+  synth::Init(v, 48000, 7000);
+  for (auto c : changes) v.pending.push_back(c);
+  StalledStream s;
+  s.samples.resize(size_t(seconds * 48000));
+  s.heardAt.resize(s.samples.size());
+  double now = 7000;
+  for (size_t i = 0; i < s.samples.size(); i += 240, now += 5000) {
+    if (now - 7000 >= stallAt && stallMicros > 0) {
+      now += stallMicros;
+      stallMicros = 0;
+    }
+    int n = int(std::min<size_t>(240, s.samples.size() - i));
+    synth::Render(v, s.samples.data() + i, n, now);
+    for (int k = 0; k < n; k++) s.heardAt[i + size_t(k)] = now - 7000 + k * 1e6 / 48000;
+  }
+  return s;
+}
+
 }  // namespace
+
+TEST(Speaker, AServerThatRanDryCostsItsLagOnlyUntilTheNextLongSilence) {
+  uint32_t d = 1193182 / 500;
+  // Ticks of 50 ms every 100 ms with a 40 ms stall in the second tick, then
+  // after a long silence a key's tone at 1 s.
+  std::vector<synth::Change> changes;
+  for (int i = 0; i < 4; i++) {
+    changes.push_back({100000.0 * i, d});
+    changes.push_back({100000.0 * i + 50000, 0});
+  }
+  changes.push_back({1000000, d});
+  changes.push_back({1050000, 0});
+  auto s = Stalled(changes, 1.2, 120000, 40000);
+  std::vector<size_t> starts;
+  for (size_t i = FirstSound(s.samples, 0); i < s.samples.size(); i = FirstSound(s.samples, FirstSilence(s.samples, i)))
+    starts.push_back(i);
+  ASSERT_EQ(starts.size(), 5u);
+  // The short gaps keep their length: the ticks after the stall come 40 ms
+  // late, but still 100 ms apart.
+  EXPECT_NEAR(s.heardAt[starts[1]], 100000, 1000);
+  for (size_t i = 2; i < 4; i++) {
+    EXPECT_NEAR(s.heardAt[starts[i]], 100000.0 * double(i) + 40000, 1000) << i;
+    EXPECT_NEAR(double(starts[i] - starts[i - 1]), 4800, 48) << i;
+  }
+  // The long silence made up the 40 ms: the key is heard at its moment.
+  EXPECT_NEAR(s.heardAt[starts[4]], 1000000, 1000);
+  EXPECT_NEAR(double(FirstSilence(s.samples, starts[4]) - starts[4]), 50 * 48 + 48, 60);  // its whole length
+}
 
 TEST(Speaker, AStreamOpenedLateKeepsItsFirstToneAndCatchesUpInTheSilence) {
   uint32_t d = 1193182 / 1000;

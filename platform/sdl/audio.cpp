@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "platform/backend.h"
+#include "platform/sdl/pulse_server.h"
+#include "platform/sdl/stats.h"
 #include "platform/synth.h"
 
 namespace audio {
@@ -96,8 +98,23 @@ bool Unavailable(uint64_t now) {
   return EverFailed && (FailedAt == UINT64_MAX || now < FailedAt + RetryAfterMicros);
 }
 
+// SDL's choice of driver, except that PipeWire's PulseAudio server is
+// passed by for PipeWire itself. A driver the player named is left alone.
+bool InitAudio() {
+  const char* named = std::getenv("SDL_AUDIODRIVER");
+  if (!(named && *named) && pulse_server::IsPipeWire()) {
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire");
+    bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (ok) return true;
+  }
+  return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
 void Run() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  bool ok = InitAudio();
+  stats::AudioDriver(ok ? SDL_GetCurrentAudioDriver() : nullptr);
+  if (!ok) {
     std::lock_guard<std::mutex> g(Lock);
     EverFailed = true;
     FailedAt = UINT64_MAX;  // no audio at all: silence, the game runs on
@@ -150,6 +167,11 @@ void Run() {
 
 void Start() {
   QuietAlsa();
+  // SDL asks PulseAudio for a buffer of one of its writes in all, so the
+  // server keeps less than a write queued and runs dry every few writes: a
+  // gap in the sound each time. 20 ms in all leaves room for the 5 ms
+  // writes. Set before the audio thread starts; a player's own value stays.
+  setenv("PULSE_LATENCY_MSEC", "20", 0);
   Worker = std::thread(Run);
 }
 

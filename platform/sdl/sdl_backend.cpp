@@ -132,6 +132,7 @@ bool HandleEvent(const SDL_Event& e) {
     case SDL_KEYDOWN: {
       SDL_Keycode k = e.key.keysym.sym;
       audio::Prepare(Now());
+      stats::KeyArrived();
       if ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
         if (!e.key.repeat) {
           bool full = SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -423,7 +424,12 @@ void PresentFrame() {
 void FileReplaced(const std::string&, const std::vector<uint8_t>&) {}  // the folder keeps them
 bool FilesHeldElsewhere() { return false; }
 
-void SpeakerChange(uint32_t divisor, unsigned) { audio::Change(Now(), divisor); }
+void SpeakerChange(uint32_t divisor, unsigned) {
+  static uint32_t last = 0;
+  if (divisor && !last) stats::ToneStarted();
+  last = divisor;
+  audio::Change(Now(), divisor);
+}
 
 void WarpPointer(int x, int y) {
   if (!Live()) return;

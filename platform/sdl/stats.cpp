@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/core.h"
 
@@ -14,7 +17,31 @@ static struct {
   uint64_t frames = 0, firstFrame = 0, moves = 0, moveDelaySum = 0, moveDelayMax = 0, presentSum = 0;
   uint64_t pendingMove = 0;  // time of the oldest move not yet shown
   uint64_t readsAtMove = 0;
+  std::vector<uint64_t> keys, tones;  // monotonic ns
+  std::string audioDriver = "none";
 } Stat;
+
+constexpr size_t MomentsKept = 4096;
+
+static uint64_t MonotonicNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
+}
+
+static void Keep(std::vector<uint64_t>& list) {
+  if (Stat.file && list.size() < MomentsKept) list.push_back(MonotonicNs());
+}
+
+void KeyArrived() { Keep(Stat.keys); }
+void ToneStarted() { Keep(Stat.tones); }
+
+static std::mutex DriverLock;  // named by the audio thread
+
+void AudioDriver(const char* name) {
+  std::lock_guard<std::mutex> g(DriverLock);
+  Stat.audioDriver = name ? name : "none";
+}
 
 void Start() {
   Stat.file = std::getenv("TIEFGRAB_STATS");
@@ -34,9 +61,7 @@ void FramePresented(uint64_t begin, uint64_t end) {
   if (!Stat.file) return;
   if (!Stat.frames) {
     Stat.firstFrame = end;
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    uint64_t ns = uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
+    uint64_t ns = MonotonicNs();
     if (Stat.launchedNs && ns > Stat.launchedNs) Stat.firstFrameSinceLaunch = (ns - Stat.launchedNs) / 1000;
   }
   Stat.frames++;
@@ -65,6 +90,15 @@ void Write() {
                (unsigned long long)Stat.moveDelayMax,
                (unsigned long long)(Stat.frames ? Stat.presentSum / Stat.frames : 0),
                (unsigned long long)Stat.firstFrameSinceLaunch);
+  {
+    std::lock_guard<std::mutex> g(DriverLock);
+    std::fprintf(f, "audio_driver %s\n", Stat.audioDriver.c_str());
+  }
+  for (auto [name, list] : {std::pair{"key_ns", &Stat.keys}, std::pair{"tone_ns", &Stat.tones}}) {
+    std::fprintf(f, "%s", name);
+    for (uint64_t t : *list) std::fprintf(f, " %llu", (unsigned long long)t);
+    std::fprintf(f, "\n");
+  }
   std::fclose(f);
 }
 

@@ -1,6 +1,9 @@
 // Measurements for the benchmark, written at the end when the environment
 // names a file (TIEFGRAB_STATS): frames presented, the first frame, and the
-// delay from a pointer move to the frame that shows it. The first frame is
+// delay from a pointer move to the frame that shows it, and the monotonic
+// moments of keys arriving and of tones starting after silence, so that a
+// recording of the sound can be split into the program's part and the
+// sound path's. The first frame is
 // also timed from the launch when the environment gives its monotonic time
 // (TIEFGRAB_LAUNCHED_NS), so loading the program counts too.
 #pragma once
@@ -12,6 +15,9 @@ void Start();
 bool Enabled();
 void PointerMoved(uint64_t now);
 void FramePresented(uint64_t begin, uint64_t end);
+void KeyArrived();
+void ToneStarted();
+void AudioDriver(const char* name);  // null: no audio
 void Write();
 
 }  // namespace stats
