@@ -106,8 +106,9 @@ class Game:
         stats = {}
         with open(os.path.join(self.folder, "stats.txt")) as f:
             for line in f:
-                k, v = line.split()
-                stats[k] = int(v)
+                k, *values = line.split()
+                if len(values) == 1 and values[0].isdigit():  # the lists of moments are the sound bench's
+                    stats[k] = int(values[0])
         return stats
 
 
