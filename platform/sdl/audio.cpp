@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -20,9 +21,12 @@ namespace audio {
 namespace {
 
 // 5 ms buffers, a whole number of milliseconds for drivers that pace by
-// them: the sound follows a key within the latency budget, and the cost of
-// their wakes is paid only while something sounds.
+// them (the disk driver): the sound follows a key within the latency budget,
+// and the cost of their wakes is paid only while something sounds.
+// PipeWire's graph runs in quanta of a power of two: a stream of 240 puts
+// it on 128 and runs dry many times a second, so there it is 256.
 constexpr int BufferSamples = 240;
+constexpr int PipeWireBufferSamples = 256;
 constexpr uint64_t CloseAfterMicros = 2000000;
 constexpr uint64_t RetryAfterMicros = 30000000;  // a device that failed to open
 
@@ -62,7 +66,8 @@ bool OpenDevice() {
   want.freq = 48000;
   want.format = AUDIO_F32SYS;
   want.channels = 1;
-  want.samples = BufferSamples;
+  const char* driver = SDL_GetCurrentAudioDriver();
+  want.samples = driver && std::strcmp(driver, "pipewire") == 0 ? PipeWireBufferSamples : BufferSamples;
   want.callback = Callback;
   SDL_AudioDeviceID d = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!d) return false;
