@@ -148,6 +148,23 @@ std::vector<float> LateStream(std::vector<synth::Change> changes, double seconds
   return out;
 }
 
+// Ticks of 50 ms every 100 ms, as the goodbye line's.
+std::vector<synth::Change> Ticks(int count, uint32_t divisor) {
+  std::vector<synth::Change> ticks;
+  for (int i = 0; i < count; i++) {
+    ticks.push_back({100000.0 * i, divisor});
+    ticks.push_back({100000.0 * i + 50000, 0});
+  }
+  return ticks;
+}
+
+// The first sample of every sound after silence.
+std::vector<size_t> SoundStarts(const std::vector<float>& s) {
+  std::vector<size_t> starts;
+  for (size_t i = FirstSound(s, 0); i < s.size(); i = FirstSound(s, FirstSilence(s, i))) starts.push_back(i);
+  return starts;
+}
+
 // A stream at the clock's pace in 5 ms buffers whose server ran dry once:
 // from the moment stallAt on it plays stallMicros of its own silence, so
 // every later buffer is taken that much later. heardAt[k] is the program
@@ -182,19 +199,13 @@ StalledStream Stalled(std::vector<synth::Change> changes, double seconds, double
 
 TEST(Speaker, AServerThatRanDryCostsItsLagOnlyUntilTheNextLongSilence) {
   uint32_t d = 1193182 / 500;
-  // Ticks of 50 ms every 100 ms with a 40 ms stall in the second tick, then
-  // after a long silence a key's tone at 1 s.
-  std::vector<synth::Change> changes;
-  for (int i = 0; i < 4; i++) {
-    changes.push_back({100000.0 * i, d});
-    changes.push_back({100000.0 * i + 50000, 0});
-  }
+  // Four ticks with a 40 ms stall in the second, then after a long silence
+  // a key's tone at 1 s.
+  auto changes = Ticks(4, d);
   changes.push_back({1000000, d});
   changes.push_back({1050000, 0});
   auto s = Stalled(changes, 1.2, 120000, 40000);
-  std::vector<size_t> starts;
-  for (size_t i = FirstSound(s.samples, 0); i < s.samples.size(); i = FirstSound(s.samples, FirstSilence(s.samples, i)))
-    starts.push_back(i);
+  auto starts = SoundStarts(s.samples);
   ASSERT_EQ(starts.size(), 5u);
   // The short gaps keep their length: the ticks after the stall come 40 ms
   // late, but still 100 ms apart.
@@ -228,15 +239,7 @@ TEST(Speaker, ADeviceSlowerThanTheClockKeepsTheTonesEvenlySpaced) {
   uint32_t d = 1193182 / 20;
   // Ticks of 50 ms every 100 ms, on a device whose buffers come 10 % slower
   // than the clock: only the start's lag is made up, the ticks stay even.
-  std::vector<synth::Change> ticks;
-  for (int i = 0; i < 8; i++) {
-    ticks.push_back({100000.0 * i, d});
-    ticks.push_back({100000.0 * i + 50000, 0});
-  }
-  auto s = LateStream(ticks, 1.0, 5500);
-  std::vector<size_t> starts;
-  for (size_t i = FirstSound(s, 0); i < s.size() && starts.size() < 8; i = FirstSound(s, FirstSilence(s, i)))
-    starts.push_back(i);
+  auto starts = SoundStarts(LateStream(Ticks(8, d), 1.0, 5500));
   ASSERT_EQ(starts.size(), 8u);
   for (size_t i = 2; i < starts.size(); i++) EXPECT_NEAR(double(starts[i] - starts[i - 1]), 4800, 48) << i;
 }
