@@ -18,7 +18,7 @@ import tempfile
 import threading
 import time
 
-build = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
+build = os.path.abspath(sys.argv[1])
 TICK = os.sysconf("SC_CLK_TCK")
 
 
@@ -333,7 +333,8 @@ def run_on(name, server, server_pids, work):
         # The window's part: the key's way in and the sound's way out. The
         # game's own part, its drawing before the tone, is the DOS program's.
         ours = [r[0] + r[3] for r in d]
-        print(f"{'key to sound, ' + label:<30}{max(ours):>10.1f}ms   max of {len(d)} (< 30 ms): key to the "
+        verdict = "ok" if max(ours) < 30 else "OVER"
+        print(f"{'key to sound, ' + label:<30}{max(ours):>10.1f}ms   {verdict} (< 30 ms), max of {len(d)}: key to the "
               f"program {spread([r[0] for r in d])} + tone to sound {spread([r[3] for r in d])}; with the game's "
               f"drawing before the tone ({spread([r[1] - r[0] for r in d])}) {spread([r[2] for r in d])}")
 

@@ -106,7 +106,7 @@ bool Unavailable(uint64_t now) {
 // SDL's choice of driver, except that PipeWire's PulseAudio server is
 // passed by for PipeWire itself. A driver the player named is left alone.
 bool InitAudio() {
-  const char* named = std::getenv("SDL_AUDIODRIVER");
+  const char* named = SDL_GetHint(SDL_HINT_AUDIODRIVER);  // also SDL_AUDIODRIVER
   if (!(named && *named) && pulse_server::IsPipeWire()) {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire");
     bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
@@ -172,16 +172,14 @@ void Run() {
 
 void Start() {
   QuietAlsa();
-  // SDL asks PulseAudio for a buffer of one of its writes in all, so the
-  // server keeps less than a write queued and runs dry every few writes: a
-  // gap in the sound each time. 20 ms in all leaves room for the 5 ms
-  // writes. Set before the audio thread starts; a player's own value stays.
-  setenv("PULSE_LATENCY_MSEC", "20", 0);
+  // Set before the audio thread starts; a player's own value stays.
+  setenv("PULSE_LATENCY_MSEC", PulseLatencyMsec, 0);
   Worker = std::thread(Run);
 }
 
 void Change(uint64_t now, uint32_t divisor) {
   std::lock_guard<std::mutex> g(Lock);
+  if (divisor && Silent) stats::ToneStarted();
   Voice.pending.push_back({double(now), divisor});
   Silent = divisor == 0;
   if (Silent) SilentSince = now;

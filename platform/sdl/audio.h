@@ -9,6 +9,12 @@
 
 namespace audio {
 
+// PulseAudio's buffer in all, in ms (libpulse's PULSE_LATENCY_MSEC): SDL
+// asks for one of its writes in all, so the server keeps less than a write
+// queued and runs dry every few writes, a gap in the sound each time. 20 ms
+// leaves room for the 5 ms writes. The benchmark's floor uses it too.
+inline constexpr char PulseLatencyMsec[] = "20";
+
 void Start();                                 // after the video start
 void Change(uint64_t nowMicros, uint32_t divisor);  // 0 = silent
 // A key or a click has come: a sound may follow at once, so a closed

@@ -1,8 +1,9 @@
 // The floor the game's costs are measured against: the same wake pattern
 // done minimally. 50 clock reads a second on even hundredths (a sleep to
 // the next 20 ms slot), an audio stream open only while it sounds (a plain
-// square wave through SDL, with the game's PulseAudio buffer), and a present of a small rectangle in each
-// pass while something changes on screen.
+// square wave through SDL, with the game's PulseAudio buffer), and a
+// present of a small rectangle in each pass while something changes on
+// screen.
 //   bench_floor MODE SECONDS     MODE: quiet | sounding | drawing | changing
 //   (changing: drawing and sounding)
 #include <SDL.h>
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+
+#include "platform/sdl/audio.h"
 
 static double phase = 0;
 static void Square(void*, Uint8* stream, int len) {
@@ -27,7 +30,7 @@ int main(int argc, char** argv) {
   const bool sounding = std::strcmp(argv[1], "sounding") == 0 || std::strcmp(argv[1], "changing") == 0;
   const bool changing = std::strcmp(argv[1], "changing") == 0 || std::strcmp(argv[1], "drawing") == 0;
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  setenv("PULSE_LATENCY_MSEC", "20", 0);
+  setenv("PULSE_LATENCY_MSEC", audio::PulseLatencyMsec, 0);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) return 1;
   SDL_Window* w = SDL_CreateWindow("floor", 0, 0, 960, 720, 0);
   SDL_Surface* s = SDL_GetWindowSurface(w);

@@ -424,12 +424,7 @@ void PresentFrame() {
 void FileReplaced(const std::string&, const std::vector<uint8_t>&) {}  // the folder keeps them
 bool FilesHeldElsewhere() { return false; }
 
-void SpeakerChange(uint32_t divisor, unsigned) {
-  static uint32_t last = 0;
-  if (divisor && !last) stats::ToneStarted();
-  last = divisor;
-  audio::Change(Now(), divisor);
-}
+void SpeakerChange(uint32_t divisor, unsigned) { audio::Change(Now(), divisor); }
 
 void WarpPointer(int x, int y) {
   if (!Live()) return;

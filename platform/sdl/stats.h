@@ -1,10 +1,10 @@
 // Measurements for the benchmark, written at the end when the environment
-// names a file (TIEFGRAB_STATS): frames presented, the first frame, and the
-// delay from a pointer move to the frame that shows it, and the monotonic
-// moments of keys arriving and of tones starting after silence, so that a
-// recording of the sound can be split into the program's part and the
-// sound path's. The first frame is
-// also timed from the launch when the environment gives its monotonic time
+// names a file (TIEFGRAB_STATS): frames presented, the first frame, the
+// delay from a pointer move to the frame that shows it, the audio driver,
+// and the monotonic moments of keys arriving and of tones starting after
+// silence, so that a recording of the sound can be split into the
+// program's part and the sound path's. The first frame is also timed from
+// the launch when the environment gives its monotonic time
 // (TIEFGRAB_LAUNCHED_NS), so loading the program counts too.
 #pragma once
 #include <cstdint>
