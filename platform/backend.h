@@ -13,9 +13,9 @@ bool HasPointer();             // the mouse driver
 uint64_t NowMicros();          // monotonic, since start
 uint64_t TimeOfDayMicros();    // local time since midnight
 void Pump();                   // take pending input without waiting
-// Waits until NowMicros() >= until; returns early (true) when input
-// arrives and wakeOnInput is set.
-bool SleepUntil(uint64_t until, bool wakeOnInput);
+// Waits up to micros for input (and whatever else the backend must look
+// after meanwhile); true when input arrived.
+bool WaitForInput(uint64_t micros);
 void PresentFrame();           // show the current screen now
 void SpeakerChange(uint32_t divisor, unsigned requestedHz);  // 0 = silent
 void WarpPointer(int x, int y);

@@ -53,8 +53,9 @@ int TakeLatchedPresses();  // presses not yet seen by a mouse read
 // Mouse reads made so far (the benchmark's measure of input delay).
 extern uint64_t MouseReads;
 
-// Any input event since the flag was last cleared.
+// Any input event since the flag was last cleared, and a key among them.
 extern bool InputArrived;
+extern bool KeyArrived;
 
 extern std::atomic<bool> CloseRequested;
 // The display went away (a logout, a crashed X server): nothing more is
@@ -64,7 +65,7 @@ extern std::atomic<bool> DisplayGone;
 bool CloseInterrupts();
 void HoldCloseRequests(bool hold);
 
-// Pacing.
+// Pacing (pacing.cpp).
 void Poll();                       // pump input, present when due
 void IdlePoll();                   // a poll that found nothing new
 void BusyPoll();                   // a poll that found something
@@ -72,6 +73,11 @@ void PaceClockRead();              // a clock read, one per pass slot
 void WaitMicros(uint64_t micros, bool wakeOnInput);
 void DrawingCost(uint64_t micros); // slow-machine drawing time
 void PayDrawing();                 // waits out the drawing not yet paid for
+// Waits until backend::NowMicros() >= until, through the backend's wait
+// for input; returns early (true) when input arrives and wakeOnInput is
+// set, or a close request interrupts; a text screen's blink ends it (false)
+// to be shown.
+bool SleepUntil(uint64_t until, bool wakeOnInput);
 
 // Frames at up to 70 a second, the display's pace: a pass (50 a second)
 // shows its drawing as soon as it waits.

@@ -64,17 +64,15 @@ void Pump() {
   if (headless::dueHandler) headless::dueHandler();
 }
 
-bool SleepUntil(uint64_t until, bool wakeOnInput) {
-  for (;;) {
-    bool injected = headless::dueHandler ? headless::dueHandler() : false;
-    if (core::CloseInterrupts()) return true;
-    if (wakeOnInput && injected) return true;
-    if (headless::vnow >= until) return false;
-    uint64_t next = until;
-    if (headless::nextHandler) next = std::min(next, std::max(headless::vnow, headless::nextHandler()));
-    if (next <= headless::vnow) next = headless::vnow + 1;
-    headless::vnow = next;
-  }
+// Virtual time: the script's input due now, else the clock jumps to the
+// next thing the script does, up to the time asked.
+bool WaitForInput(uint64_t micros) {
+  if (headless::dueHandler && headless::dueHandler()) return true;
+  uint64_t next = headless::vnow + micros;
+  if (headless::nextHandler) next = std::min(next, std::max(headless::vnow, headless::nextHandler()));
+  if (next <= headless::vnow) next = headless::vnow + 1;
+  headless::vnow = next;
+  return headless::dueHandler ? headless::dueHandler() : false;
 }
 
 void PresentFrame() { core::FramePresented(); }

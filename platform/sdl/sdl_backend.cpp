@@ -322,47 +322,36 @@ void Pump() {
   TakeEvents();
 }
 
-bool SleepUntil(uint64_t until, bool wakeOnInput) {
-  const bool WasDirty = core::ScreenDirty;
-  for (;;) {
-    uint64_t now = Now();
-    if (now >= until) return false;
-    uint64_t left = until - now;
-    if (!core::GraphicsMode) {
-      // Wake for the next change of the blink phase.
-      uint64_t flip = render::MicrosToBlinkFlip(now);
-      if (flip < left) left = flip + 1;
-    }
-    bool input = false;
-    if (!Window) {
-      input = terminal::ReadKeys(int(left / 1000));
-    } else if (!Live()) {
-      return core::CloseInterrupts();
-    } else if (DisplayFd >= 0) {
-      if (TakeDue()) {
-        input = TakeEvents();
-      } else {
-        if (DisplayReadable({time_t(left / 1000000), long(left % 1000000) * 1000}))
-          input = TakeEvents();
-        else
-          LastPump = Now();  // nothing came while waiting
-        CheckBlink();
-      }
-    } else if (left >= 2000) {
-      SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, int(left / 1000) - 1)) {
-        input = HandleEvent(e);
-        while (SDL_PollEvent(&e)) input |= HandleEvent(e);
-      }
-      CheckBlink();
-    } else {
-      timespec ts = {0, long(left * 1000)};
-      nanosleep(&ts, nullptr);
-    }
-    if (core::CloseInterrupts()) return true;
-    if (input && wakeOnInput) return true;
-    if (core::ScreenDirty && !core::GraphicsMode && !WasDirty) return false;  // a blink to show
+bool WaitForInput(uint64_t left) {
+  if (!Window) return terminal::ReadKeys(int(left / 1000));
+  if (!Live()) {
+    timespec ts = {time_t(left / 1000000), long(left % 1000000) * 1000};
+    nanosleep(&ts, nullptr);
+    return false;
   }
+  bool input = false;
+  if (DisplayFd >= 0) {
+    if (TakeDue()) {
+      input = TakeEvents();
+    } else {
+      if (DisplayReadable({time_t(left / 1000000), long(left % 1000000) * 1000}))
+        input = TakeEvents();
+      else
+        LastPump = Now();  // nothing came while waiting
+      CheckBlink();
+    }
+  } else if (left >= 2000) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, int(left / 1000) - 1)) {
+      input = HandleEvent(e);
+      while (SDL_PollEvent(&e)) input |= HandleEvent(e);
+    }
+    CheckBlink();
+  } else {
+    timespec ts = {0, long(left * 1000)};
+    nanosleep(&ts, nullptr);
+  }
+  return input;
 }
 
 void PresentFrame() {

@@ -104,29 +104,17 @@ void Pump() {
   CheckBlink();
 }
 
-bool SleepUntil(uint64_t until, bool wakeOnInput) {
-  const bool wasDirty = core::ScreenDirty;
-  for (;;) {
-    uint64_t now = Now();
-    if (now >= until) return false;
-    if (Closing()) {
-      // No time is left to wait in: the time passes at once.
-      Skipped += until - now;
-      TakeEvents();
-      return core::CloseInterrupts();
-    }
-    uint64_t left = until - now;
-    if (!core::GraphicsMode) {
-      uint64_t flip = render::MicrosToBlinkFlip(now);
-      if (flip < left) left = flip + 1;
-    }
-    page_wait(double(left) / 1000.0, wakeOnInput ? 1 : 0);
-    bool input = TakeEvents();
-    CheckBlink();
-    if (core::CloseInterrupts()) return true;
-    if (input && wakeOnInput) return true;
-    if (core::ScreenDirty && !core::GraphicsMode && !wasDirty) return false;  // a blink to show
+bool WaitForInput(uint64_t left) {
+  if (Closing()) {
+    // No time is left to wait in: the time passes at once.
+    Skipped += left;
+    TakeEvents();
+    return false;
   }
+  page_wait(double(left) / 1000.0, 1);
+  bool input = TakeEvents();
+  CheckBlink();
+  return input;
 }
 
 void PresentFrame() {
