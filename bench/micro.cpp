@@ -7,7 +7,7 @@
 
 #include "dialogs/settings.h"
 #include "display/display.h"
-#include "frame/services.h"
+#include "game/services.h"
 #include "game/cube.h"
 #include "intro/intro.h"
 #include "music/melody.h"

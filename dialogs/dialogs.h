@@ -1,7 +1,7 @@
 // The modal dialogs over the layer view: options, help and the quit
 // confirmation, with the pause frame they share.
 #pragma once
-#include "frame/services.h"
+#include "game/state.h"
 
 void OptionsDialog();
 void DrawOptionValues();

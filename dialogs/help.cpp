@@ -5,6 +5,7 @@
 #include "platform/cp437.h"
 #include "platform/graph.h"
 #include "dialogs/dialogs.h"
+#include "game/services.h"
 
 using namespace graph;
 

@@ -6,12 +6,13 @@
 #include "display/display.h"
 #include "display/palette.h"
 #include "game/cube.h"
-#include "game/playloop.h"
+#include "game/state.h"
 #include "music/melody.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/graph.h"
 #include "dialogs/dialogs.h"
+#include "game/services.h"
 #include "dialogs/settings.h"
 
 using namespace graph;

@@ -13,14 +13,13 @@
 
 #include "display/display.h"
 #include "game/cube.h"
-#include "game/playloop.h"
+#include "game/services.h"
+#include "game/state.h"
 #include "music/melody.h"
 #include "platform/dosfiles.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
 
-KeyPair KeyDeeper = DefaultKeyDeeper, KeyHigher = DefaultKeyHigher;
-bool SoundOn = true;
 
 static const char* const SettingsFile = "KWB.DAT";
 

@@ -1,15 +1,9 @@
-// The settings kept in KWB.DAT, the sound switch and the start-up state.
+// The settings file KWB.DAT and the start-up state.
 #pragma once
 #include <cstdint>
 #include <vector>
 
-#include "frame/services.h"
-
-extern KeyPair KeyDeeper, KeyHigher;
-extern bool SoundOn;
-
-constexpr KeyPair DefaultKeyDeeper = {'2', NoSecondKey};
-constexpr KeyPair DefaultKeyHigher = {'1', NoSecondKey};
+#include "game/state.h"
 
 void LoadSettings();
 // Writes KWB.DAT; returns 0 or the run-time error number.

@@ -4,9 +4,8 @@
 #include <string>
 
 #include "game/cube.h"
-#include "game/playloop.h"
+#include "game/state.h"
 #include "platform/graph.h"
-#include "scores/scores.h"
 #include "display/display.h"
 #include "display/palette.h"
 

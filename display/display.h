@@ -19,6 +19,7 @@ void DrawStoneNumber(int x, int y, int n);
 void DrawStoneEmpty(int x, int y);
 void DrawStoneBackground(int x, int y);
 void DrawStoneGrid();
+void UncoverStone(int x, int y);
 void DrawLayer(bool withSound);
 void DrawLayerIndicator();
 void LayerDeeper();

@@ -1,7 +1,6 @@
 // The hourglass: sand rows move from the upper to the lower bulb with the
 // elapsed time, the stream in the neck runs by palette cycling.
-#include "dialogs/settings.h"
-#include "game/playloop.h"
+#include "game/state.h"
 #include "game/cube.h"
 #include "platform/graph.h"
 #include "platform/machine.h"

@@ -3,9 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "dialogs/settings.h"
 #include "game/cube.h"
-#include "intro/intro.h"
+#include "game/state.h"
 #include "platform/graph.h"
 #include "platform/speaker.h"
 #include "display/display.h"
@@ -40,6 +39,22 @@ void DrawStoneEmpty(int x, int y) { FillArea(layout::StoneBox(x, y), EmptyStone)
 
 void DrawStoneBackground(int x, int y) { FillArea(layout::StoneBox(x, y), Background); }
 
+// A left click's stone opened: a numbered stone shows its number at once;
+// an empty one shows open, its region floods the cube, and the layer and
+// the mines counter are drawn anew.
+void UncoverStone(int x, int y) {
+  uint8_t v = Cube[CubeIndex(x, y, CurrentLayer)];
+  if (v == 0) {
+    FillArea(layout::StoneBox(x, y), Background);
+    OpenStone(x, y, CurrentLayer);
+    DrawLayer(false);
+    DrawMinesCounter();
+  } else if (v <= 26) {
+    DrawStoneNumber(x, y, v);
+    OpenStone(x, y, CurrentLayer);
+  }
+}
+
 void DrawStoneGrid() {
   for (int y = 1; y <= DimY; y++)
     for (int x = 1; x <= DimX; x++) DrawStoneCovered(x, y);
@@ -71,17 +86,16 @@ void DrawLayer(bool withSound) {
 }
 
 void DrawLayerIndicator() {
+  const ScreenRect& c = layout::LayerColumn;
   int L = CurrentLayer;
-  double h = 70.0 / DimZ;
-  SetFillStyle(SolidFill, LayerShadow);
-  Bar(216, 63, 234, 133);
-  SetFillStyle(SolidFill, LayerLight);
-  Bar(216, 63 + Rnd((L - 1) * h), 234, 63 + Rnd(L * h));
+  double h = double(layout::LayerColumnHeight) / DimZ;
+  FillArea(c, LayerShadow);
+  FillArea({c.x1, int16_t(c.y1 + Rnd((L - 1) * h)), c.x2, int16_t(c.y1 + Rnd(L * h))}, LayerLight);
   SetColor(LayerShadow);
   char text[8];
   std::snprintf(text, sizeof text, "%2d", L);
   SetUserCharSize(100, 90, 100, 110);
-  OutTextXY(220, 60 + Rnd((L - 1) * h) + Rnd((h - 6) / 2), text);
+  OutTextXY(layout::LayerNumberX, layout::LayerNumberY + Rnd((L - 1) * h) + Rnd((h - 6) / 2), text);
   SetUserCharSize(100, 90, 100, 90);
 }
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "game/cube.h"
-#include "game/playloop.h"
+#include "game/state.h"
 #include "platform/graph.h"
 #include "display/display.h"
 #include "display/palette.h"

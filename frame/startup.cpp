@@ -10,9 +10,8 @@
 #include "display/layout.h"
 #include "display/palette.h"
 #include "game/cube.h"
-#include "game/playloop.h"
+#include "frame/playloop.h"
 #include "intro/intro.h"
-#include "music/melody.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dosfiles.h"
@@ -22,7 +21,7 @@
 #include "platform/timing.h"
 #include "scores/scores.h"
 #include "frame/frame.h"
-#include "frame/services.h"
+#include "game/services.h"
 #include "frame/state_dump.h"
 
 using namespace graph;

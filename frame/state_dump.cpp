@@ -2,14 +2,12 @@
 
 #include <cstdio>
 
-#include "dialogs/settings.h"
 #include "display/display.h"
 #include "game/cube.h"
-#include "game/playloop.h"
+#include "game/state.h"
 #include "music/melody.h"
 #include "platform/cp437.h"
 #include "platform/graph.h"
-#include "scores/scores.h"
 
 static void Key(std::string& o, const char* name) {
   if (o.size() > 1) o += ",\n";

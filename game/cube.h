@@ -1,5 +1,5 @@
-// The cube of stones, its cell encoding, mine placement, uncovering and
-// the win tests.
+// The cube of stones, its size and the view, its cell encoding, mine
+// placement, uncovering and the win tests.
 #pragma once
 #include <cstdint>
 
@@ -31,6 +31,10 @@ void CountMineNeighbours();
 bool AllMarksOnMines();
 bool NoCoveredSafeStone();
 
-void UncoverStone(int x, int y);
+// Uncovers stone (x, y, z), which is neither marked nor a mine: a numbered
+// stone alone, an empty one with its whole empty region through the cube
+// and the numbered stones around it (FloodUncover). An uncovered stone
+// stays as it is.
+void OpenStone(int x, int y, int z);
 // Opens the empty region around stone (x, y, z) through the whole cube.
 void FloodUncover(uint8_t z, uint8_t y, uint8_t x);

@@ -1,9 +1,6 @@
 // Uncovering a stone; an empty one floods its region through the cube.
-#include "display/display.h"
-#include "display/palette.h"
-#include "platform/graph.h"
+// Nothing here draws: the layer view shows what changed (UncoverStone).
 #include "game/cube.h"
-
 
 // The flood works on rows of the cube as bit masks (bit x of row (y, z)):
 // the region grows by one stone in every direction at a time, through the
@@ -56,16 +53,12 @@ void FloodUncover(uint8_t z0, uint8_t y0, uint8_t x0) {
       }
 }
 
-void UncoverStone(int x, int y) {
-  uint8_t& v = Cube[CubeIndex(x, y, CurrentLayer)];
+void OpenStone(int x, int y, int z) {
+  uint8_t& v = Cube[CubeIndex(x, y, z)];
   if (v == 0) {
-    FillArea(layout::StoneBox(x, y), Background);
     v = UncoveredOffset;
-    FloodUncover(CurrentLayer, uint8_t(y), uint8_t(x));
-    DrawLayer(false);
-    DrawMinesCounter();
-  } else if (v >= 1 && v <= 26) {
-    DrawStoneNumber(x, y, v);
+    FloodUncover(uint8_t(z), uint8_t(y), uint8_t(x));
+  } else if (v <= 26) {
     v = uint8_t(v + UncoveredOffset);
   }
 }

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "display/palette.h"
-#include "frame/services.h"
+#include "game/services.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dosfiles.h"

@@ -4,10 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 
-extern uint8_t* CursorImage;
-extern uint8_t* MineImage;
-extern uint8_t* CrossedMineImage;
-
 void BuildSprites();
 void DrawIntroFrame();  // the raised frame, seven pixels wide
 void ShowIntro();

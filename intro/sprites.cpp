@@ -1,15 +1,13 @@
 // The cursor cross, the mine and the crossed-out mine, drawn once in
 // invisible colours and captured with GetImage.
 #include "display/palette.h"
+#include "game/state.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "intro/intro.h"
 
 using namespace graph;
 
-uint8_t* CursorImage = nullptr;
-uint8_t* MineImage = nullptr;
-uint8_t* CrossedMineImage = nullptr;
 
 // The mine, row by row: W colour 111, B colour 112, . the stone face 2.
 static const char* const MineRows[9] = {

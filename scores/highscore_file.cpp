@@ -8,11 +8,10 @@
 // reads as 0. The tables keep the order of the file.
 #include <string>
 
+#include "game/state.h"
 #include "platform/dosfiles.h"
 #include "scores/scores.h"
 
-std::string HighscoreNames[9][7];
-int32_t HighscoreScores[9][7];
 
 static const char* const HighscoreFile = "KWB.Hai";
 

@@ -2,9 +2,9 @@
 #include <string>
 
 #include "display/display.h"
-#include "frame/services.h"
+#include "game/services.h"
 #include "game/cube.h"
-#include "game/playloop.h"
+#include "game/state.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "scores/scores.h"

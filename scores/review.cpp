@@ -1,11 +1,10 @@
 // The board review after a lost game: every mine and every wrong mark of
 // the cube, browsed layer by layer until " Neu" is clicked.
-#include "dialogs/settings.h"
 #include "display/display.h"
 #include "display/layout.h"
-#include "frame/services.h"
+#include "game/services.h"
 #include "game/cube.h"
-#include "intro/intro.h"
+#include "game/state.h"
 #include "music/melody.h"
 #include "platform/console.h"
 #include "platform/graph.h"

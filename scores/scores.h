@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-extern std::string HighscoreNames[9][7];  // [percent 1..8][position 1..6]
-extern int32_t HighscoreScores[9][7];     // [percent 1..8][slot 0..6], slot 0 the sentinel
 constexpr uint8_t HighscoreDigitShift = 100;
 extern int32_t FinalScore;
 extern uint8_t NewEntryPosition;

@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 
+#include "display/display.h"
 #include "game/cube.h"
 #include "platform/machine.h"
 #include "platform/timing.h"

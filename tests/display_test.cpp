@@ -9,7 +9,7 @@
 #include "dialogs/settings.h"
 #include "display/display.h"
 #include "game/cube.h"
-#include "game/playloop.h"
+#include "game/state.h"
 #include "intro/intro.h"
 #include "music/melody.h"
 #include "platform/headless/headless.h"

@@ -2,6 +2,7 @@
 // and files the game never wrote.
 #include <gtest/gtest.h>
 
+#include "game/state.h"
 #include "scores/scores.h"
 #include "platform/dosfiles.h"
 

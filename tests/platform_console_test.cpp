@@ -2,7 +2,7 @@
 // input, and keys as the BIOS key buffer delivers them.
 #include <gtest/gtest.h>
 
-#include "frame/services.h"
+#include "game/services.h"
 #include "platform/console.h"
 #include "platform/core.h"
 

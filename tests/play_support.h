@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "display/layout.h"
 #include "tests/support.h"
 
 namespace playsupport {
@@ -54,8 +55,11 @@ inline Board BoardAtStart(const std::string& settings, const std::string& prefix
   return b;
 }
 
-// The middle of stone (x, y) on the screen.
-inline std::string At(const Stone& s) { return std::to_string(20 * s.x - 3) + " " + std::to_string(14 * s.y); }
+// The mouse in the middle of stone (x, y) on the screen.
+inline std::string At(const Stone& s) {
+  auto m = layout::StoneMiddle(s.x, s.y);
+  return std::to_string(m.x) + " " + std::to_string(m.y);
+}
 inline std::string Click(const Stone& s) { return "click " + At(s) + "\n"; }
 inline std::string Mark(const Stone& s) { return "rclick " + At(s) + "\n"; }
 inline std::string ClickAll(const std::vector<Stone>& stones) {

@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "frame/services.h"
+#include "game/services.h"
 #include "intro/intro.h"
 #include "platform/core.h"
 #include "platform/headless/headless.h"

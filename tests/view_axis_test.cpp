@@ -6,7 +6,7 @@
 
 #include "display/display.h"
 #include "game/cube.h"
-#include "game/playloop.h"
+#include "game/state.h"
 #include "music/melody.h"
 #include "dialogs/settings.h"
 #include "tests/game_support.h"

@@ -2,6 +2,7 @@
 // the game writes back reads the same.
 #include <cstdlib>
 
+#include "game/state.h"
 #include "scores/scores.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

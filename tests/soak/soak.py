@@ -4,7 +4,8 @@ runner with random clicks, marks, layer and axis changes, dialogs and
 endings of every kind (new game, mine, timeout, win, declined and confirmed
 quits), checks the cube's rules after every game, that KWB.DAT and KWB.Hai
 read back valid, and that the runner's memory does not grow.
-    soak.py HEADLESS PICTURE [GAMES] [--no-memory-check]"""
+    soak.py HEADLESS PICTURE [GAMES] [--no-memory-check] [--stones=PROGRAM]
+PROGRAM prints the mouse position that hits each stone (stone_middles)."""
 import json
 import os
 import random
@@ -14,14 +15,24 @@ import sys
 import tempfile
 import time
 
-HEADLESS, PICTURE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-GAMES = int(sys.argv[3]) if len(sys.argv) > 3 else 1000
+ARGS = [a for a in sys.argv[1:] if not a.startswith("--")]
+HEADLESS, PICTURE = os.path.abspath(ARGS[0]), os.path.abspath(ARGS[1])
+GAMES = int(ARGS[2]) if len(ARGS) > 2 else 1000
 CHECK_MEMORY = "--no-memory-check" not in sys.argv
+STONES = next(a.split("=", 1)[1] for a in sys.argv if a.startswith("--stones="))
 TO_GAME = "wait 10.5\nkey enter\nwait 2.5\nclick 160 100\nwait 2\n"
 
 
+# The mouse position that hits stone (x, y), from the game's layout.
+MIDDLES = {}
+for line in subprocess.run([STONES], capture_output=True, text=True, check=True).stdout.split("\n"):
+    if line:
+        x, y, mx, my = map(int, line.split())
+        MIDDLES[x, y] = f"{mx} {my}"
+
+
 def stone(x, y):
-    return f"{20 * x - 3} {14 * y}"
+    return MIDDLES[x, y]
 
 
 def random_game(rng, n):

@@ -2,41 +2,23 @@
 // reads the clock, plays the melody, runs the hourglass, enforces the time
 // limit, refreshes the counters, reads the layer keys and reacts to a
 // change of the mouse buttons.
-#include "game/playloop.h"
+#include "frame/playloop.h"
 
 #include "dialogs/dialogs.h"
-#include "dialogs/settings.h"
 #include "display/display.h"
 #include "display/layout.h"
-#include "frame/services.h"
-#include "intro/intro.h"
+#include "game/cube.h"
+#include "game/services.h"
+#include "game/state.h"
 #include "music/melody.h"
 #include "platform/console.h"
 #include "platform/graph.h"
-#include "game/cube.h"
-
-bool ClockRunning = false;
-int32_t StartSeconds = 0, ElapsedSeconds = 0;
-bool MineHit = false, GameWon = false, AllMarked = false, TimedOut = false;
-
-// The stone under the mouse; the gaps between stones hit nothing (0).
-static int StoneColumn() {
-  int u = (MouseX + 11) / 20;
-  if (u > 0 && (MouseX + 11) % 20 > 17) u = 0;
-  return u;
-}
-
-static int StoneRow() {
-  int v = (MouseY + 5) / 14;
-  if (v > 0 && (MouseY + 5) % 14 > 12) v = 0;
-  return v;
-}
 
 static void EraseCursor() { DrawCursor(MouseX, MouseY); }
 
 // Returns true when the game ends here.
 static bool LeftPress() {
-  int u = StoneColumn(), v = StoneRow();
+  auto [u, v] = layout::StoneAt(MouseX, MouseY);
   if (u >= 1 && u <= DimX && v >= 1 && v <= DimY && Marks[MarkIndex(u, v, CurrentLayer)] == 0) {
     if (!ClockRunning) {
       timing::GetTime(TimeOfDay);
@@ -90,7 +72,7 @@ static bool LeftPress() {
 
 static void RightPress() {
   EraseCursor();
-  int u = StoneColumn(), v = StoneRow();
+  auto [u, v] = layout::StoneAt(MouseX, MouseY);
   if (u >= 1 && u <= DimX && v >= 1 && v <= DimY) {
     uint8_t& mark = Marks[MarkIndex(u, v, CurrentLayer)];
     if (mark != 0) {

@@ -1,17 +1,11 @@
-#include "frame/services.h"
+#include "game/services.h"
 
 #include <cstring>
 
-#include "intro/intro.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "platform/mouse.h"
-
-int16_t MouseX, MouseY, MouseButtons;
-int16_t LastMouseX, LastMouseY, LastMouseButtons;
-KeyPair LastKey = {'.', '.'};
-uint8_t* ScreenBuffer = nullptr;
 
 static mouse::Registers Regs;
 
