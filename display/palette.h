@@ -1,5 +1,5 @@
-// The game palette: the colour index of each thing the game screen draws.
-// The table of RGB values, with the same numbers, is in palette.cpp.
+// The game palette: the colour index of each thing the game screen draws,
+// with its use; palette.cpp gives each its RGB value.
 #pragma once
 #include <cstdint>
 
@@ -32,17 +32,27 @@ enum GameColour : uint8_t {
   ImageLight         = 111,  // light pixels of the mine and the cursor
   ImageDark          = 112,  // dark pixels of the mine
   StoneNumberBase    = 114,  // stone number n (1..5) is drawn in 114 + n
+  StoneNumber1       = 115,  // stone number 1
+  StoneNumber2       = 116,  // stone number 2
+  StoneNumber3       = 117,  // stone number 3
+  StoneNumber4       = 118,  // stone number 4
+  StoneNumber5       = 119,  // stone number 5
   StoneNumberHigh    = 120,  // stone numbers 6 and above
   LayerFace          = 121,  // layer panel face
   LayerLight         = 122,  // layer panel light edge, arrows, current layer
   LayerShadow        = 123,  // layer panel shadow, outlines, column, "Ebene"
   StandInner         = 130,  // hourglass stand, innermost line (130..134)
+  StandShade2        = 131,  // hourglass stand, the lines between
+  StandShade3        = 132,
+  StandShade4        = 133,
   StandOuter         = 134,  // hourglass stand, outermost line
   Glass              = 135,  // hourglass glass
   Sand               = 136,  // sand (136, 137, 138)
   SandDarker         = 137,
   SandDarkest        = 138,
   Stream             = 139,  // sand stream (139, 140, 141), cycled
+  Stream2            = 140,
+  Stream3            = 141,
   PointsInTable      = 142,  // lit points segments while they reach the table
   QuitRope           = 143,  // quit dialog: rope, knot, the box's hanger
   QuitSignFrame      = 144,  // quit dialog: the sign's outer frame, the box's outline
