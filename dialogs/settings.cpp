@@ -37,24 +37,43 @@ static KeyPair KeyLine(const std::string& line, KeyPair fallback) {
   return AcceptableLayerKey(k) ? k : fallback;
 }
 
-void ParseSettings(const std::vector<uint8_t>& data) {
+static bool KeyLineValid(const std::string& line) {
+  return line.size() >= 2 && AcceptableLayerKey({uint8_t(line[0]), uint8_t(line[1])});
+}
+
+// The six lines of a KWB.DAT, and whether its dimensions and percentage
+// can be taken as they stand.
+static std::vector<std::string> SettingsLines(const std::vector<uint8_t>& data, bool& dimensionsValid) {
   std::vector<std::string> lines = dosfiles::SplitTextLines(data, 6);
   lines.resize(6);
   uint8_t x = uint8_t(dosfiles::ReadInteger(lines[0])), y = uint8_t(dosfiles::ReadInteger(lines[1])),
           z = uint8_t(dosfiles::ReadInteger(lines[2]));
   int16_t p = int16_t(dosfiles::ReadInteger(lines[3]));
   bool inRange = x >= 1 && x <= 10 && y >= 1 && y <= 10 && z >= 1 && z <= 10 && p >= 1 && p <= 8;
-  if (inRange && MineTargetFor(x, y, z, p) >= 2) {
-    DimX = x;
-    DimY = y;
-    DimZ = z;
-    MinePercent = p;
+  dimensionsValid = inRange && MineTargetFor(x, y, z, p) >= 2;
+  return lines;
+}
+
+void ParseSettings(const std::vector<uint8_t>& data) {
+  bool valid;
+  std::vector<std::string> lines = SettingsLines(data, valid);
+  if (valid) {
+    DimX = uint8_t(dosfiles::ReadInteger(lines[0]));
+    DimY = uint8_t(dosfiles::ReadInteger(lines[1]));
+    DimZ = uint8_t(dosfiles::ReadInteger(lines[2]));
+    MinePercent = int16_t(dosfiles::ReadInteger(lines[3]));
   } else {
     DimX = DimY = DimZ = 10;
     MinePercent = 1;
   }
   KeyDeeper = KeyLine(lines[4], DefaultKeyDeeper);
   KeyHigher = KeyLine(lines[5], DefaultKeyHigher);
+}
+
+bool SettingsFileValid(const std::vector<uint8_t>& data) {
+  bool valid;
+  std::vector<std::string> lines = SettingsLines(data, valid);
+  return valid && KeyLineValid(lines[4]) && KeyLineValid(lines[5]);
 }
 
 void LoadSettings() {
@@ -80,7 +99,7 @@ std::vector<uint8_t> SettingsFileBytes() {
   return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-int SaveSettings() { return dosfiles::ReplaceFile(SettingsFile, SettingsFileBytes()); }
+int SaveSettings() { return dosfiles::ReplaceFile(SettingsFile, SettingsFileBytes(), SettingsFileValid); }
 
 void InitStartupState() {
   LoadSettings();

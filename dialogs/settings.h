@@ -13,4 +13,7 @@ void InitStartupState();
 bool AcceptableLayerKey(KeyPair k);
 // The settings from the bytes of a KWB.DAT (damaged files included).
 void ParseSettings(const std::vector<uint8_t>& data);
+// Whether a file reads as a KWB.DAT: six lines the reader takes as they
+// stand, none of them replaced by a default.
+bool SettingsFileValid(const std::vector<uint8_t>& data);
 std::vector<uint8_t> SettingsFileBytes();

@@ -192,6 +192,7 @@ static void RefuseSecondCopy() {
 int TiefgrabMain() {
   machine::SetStateWriter(WriteGameState);
   if (!dosfiles::ClaimFolder()) RefuseSecondCopy();
+  dosfiles::RemoveLeftovers({"KWB.DAT", "KWB.Hai"});
   SavedBreakVector = machine::GetIntVec(0x1B);
   machine::SetIntVec(0x1B, BreakHandler);
   try {

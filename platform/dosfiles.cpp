@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -81,38 +81,87 @@ static int ErrorNumber(int err) {
   }
 }
 
-// The file a name stands for: a link followed to its target (relative
-// targets from the link's folder); empty when the chain does not end.
-static std::string LinkTarget(std::string path) {
-  for (int hops = 0; hops < 40; hops++) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::vector<char> buf(size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
-    ssize_t n = readlink(path.c_str(), buf.data(), buf.size() - 1);
-    if (n < 0) return "";
-    std::string target(buf.data(), size_t(n));
-    if (target.empty()) return "";
-    if (target[0] != '/') {
-      size_t slash = path.rfind('/');
-      target = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
-    }
-    path = target;
+// Anything a game file of ours starts with fits in this many bytes.
+constexpr size_t KindCheckBytes = 64 * 1024;
+
+// The file a link leads to, when it may be written through: a regular file
+// (outside the system's folders) that already reads as a file of its kind,
+// a shared score file for instance. Empty for anything else: a dangling
+// link, a loop, a device, a file of another kind.
+static std::string LinkedFileOfItsKind(const std::string& link, KindCheck ofItsKind, struct stat& st) {
+  char* real = realpath(link.c_str(), nullptr);
+  if (!real) return "";
+  std::string target = real;
+  std::free(real);
+  if (UnderSystemFolder(target)) return "";
+  int fd = open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return "";
+  std::vector<uint8_t> start(KindCheckBytes);
+  ssize_t n = -1;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    do n = read(fd, start.data(), start.size());
+    while (n < 0 && errno == EINTR);
   }
-  return "";
+  close(fd);
+  if (n < 0) return "";
+  start.resize(size_t(n));
+  return ofItsKind(start) ? target : "";
 }
 
-int ReplaceFile(const std::string& name, const std::vector<uint8_t>& data) {
-  std::string target = LinkTarget(FoundName(name));
-  if (target.empty()) return AccessDenied;
-  mode_t mode = 0666;
+static int WriteAll(int fd, const std::vector<uint8_t>& data, int& err) {
+  for (size_t done = 0; done < data.size();) {
+    ssize_t n = pwrite(fd, data.data() + done, data.size() - done, off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : ENOSPC;
+      return -1;
+    }
+    done += size_t(n);
+  }
+  return 0;
+}
+
+// Where no file can be made beside it: the file written over, the same
+// file that was checked. Room is taken first, so a full disk leaves the old
+// content whole; the new content goes over the old before the file is cut
+// to its length, so a program killed in between leaves the new lines
+// followed by old ones the reader never reaches, never an empty file.
+static int WriteInPlace(const std::string& path, const struct stat& checked, const std::vector<uint8_t>& data) {
+  int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return ErrorNumber(errno);
   struct stat st;
-  if (stat(target.c_str(), &st) == 0) {
+  int err = 0;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != checked.st_dev || st.st_ino != checked.st_ino) {
+    close(fd);
+    return AccessDenied;
+  }
+  flock(fd, LOCK_EX);  // another folder's copy writing the same shared file waits
+#ifdef __linux__
+  if (data.size() > size_t(st.st_size) &&
+      fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(data.size())) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
+    err = errno;
+#endif
+  if (!err && WriteAll(fd, data, err) == 0 && (ftruncate(fd, off_t(data.size())) != 0 || fsync(fd) != 0))
+    err = errno;
+  if (close(fd) != 0 && !err) err = errno;
+  if (!err) return 0;
+  return ErrorNumber(err) == AccessDenied ? AccessDenied : DiskWriteError;
+}
+
+int ReplaceFile(const std::string& name, const std::vector<uint8_t>& data, KindCheck ofItsKind) {
+  std::string target = FoundName(name);
+  struct stat st;
+  bool exists = lstat(target.c_str(), &st) == 0;
+  if (exists && S_ISLNK(st.st_mode)) {
+    // A folder unpacked from an archive never makes the game write
+    // anywhere else.
+    target = LinkedFileOfItsKind(target, ofItsKind, st);
+    if (target.empty()) return AccessDenied;
+  }
+  mode_t mode = 0666;
+  if (exists) {
     // Only a regular file is ours to replace, never a folder or a device.
     if (!S_ISREG(st.st_mode)) return AccessDenied;
-    char* real = realpath(target.c_str(), nullptr);
-    bool system = real && UnderSystemFolder(real);
-    std::free(real);
-    if (system) return AccessDenied;
     // Read-only as the player set it (also for a user the system lets
     // write anyway): the DOS access error.
     if ((st.st_mode & 0222) == 0 || (access(target.c_str(), W_OK) != 0 && errno == EACCES)) return AccessDenied;
@@ -127,19 +176,14 @@ int ReplaceFile(const std::string& name, const std::vector<uint8_t>& data) {
   std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string temp = folder + "." + base + "-XXXXXX";
   int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return ErrorNumber(errno);
-  bool ok = true;
-  int err = 0;
-  for (size_t done = 0; ok && done < data.size();) {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      err = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    done += size_t(n);
+  if (fd < 0) {
+    int made = errno;
+    int result = exists ? WriteInPlace(target, st, data) : ErrorNumber(made);
+    if (result == 0) backend::FileReplaced(name, data);
+    return result;
   }
+  int err = 0;
+  bool ok = WriteAll(fd, data, err) == 0;
   if (ok && (fchmod(fd, mode) != 0 || fsync(fd) != 0)) {
     ok = false;
     err = errno;
@@ -199,17 +243,48 @@ int32_t ReadInteger(const std::string& text) {
   return v > INT32_MAX ? 0 : int32_t(v);
 }
 
+static bool folderHeld = false;
+
 bool ClaimFolder() {
   static int fd = -1;
   if (fd >= 0) return true;
   if (backend::FilesHeldElsewhere()) return false;
   fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return true;  // nothing to hold; the files tell what they can
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    folderHeld = true;
+    return true;
+  }
   bool held = errno == EWOULDBLOCK;
   close(fd);
   fd = -1;
   return !held;  // a folder that cannot be locked at all is not held
+}
+
+// The temporary name of a save of name: "." name "-" and six letters or
+// digits, the name case-blind as FoundName finds it.
+static bool TemporaryOf(const std::string& entry, const std::string& name) {
+  if (entry.size() != name.size() + 8 || entry[0] != '.' || entry[name.size() + 1] != '-') return false;
+  if (strncasecmp(entry.c_str() + 1, name.c_str(), name.size()) != 0) return false;
+  for (size_t i = name.size() + 2; i < entry.size(); i++)
+    if (!std::isalnum(uint8_t(entry[i]))) return false;
+  return true;
+}
+
+void RemoveLeftovers(const std::vector<std::string>& names) {
+  // Without the folder's lock another copy may be saving right now.
+  if (!folderHeld) return;
+  DIR* d = opendir(".");
+  if (!d) return;
+  std::vector<std::string> leftovers;
+  while (dirent* e = readdir(d))
+    for (const std::string& name : names)
+      if (TemporaryOf(e->d_name, name)) leftovers.push_back(e->d_name);
+  closedir(d);
+  for (const std::string& l : leftovers) {
+    struct stat st;
+    if (lstat(l.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(l.c_str());
+  }
 }
 
 static const char* Description(int number) {

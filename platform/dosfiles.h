@@ -37,13 +37,19 @@ bool ReadFileStart(const std::string& name, size_t maxBytes, std::vector<uint8_t
 // The bytes a text file of so many lines can take at the most.
 constexpr size_t TextBudget(int lines) { return size_t(lines) * (MaxLineLength + 2); }
 
+// Whether the bytes at the start of a file read as a file of its kind.
+using KindCheck = bool (*)(const std::vector<uint8_t>& start);
+
 // Replaces a file atomically: a new file with a unique name beside it,
 // flushed, then renamed over the old one, so neither a crash nor a second
 // copy of the game saving at the same moment leaves a half-written or
-// mixed file. A file the player made read-only is not replaced (5, the DOS
-// result); a link is replaced at its target, and a link to anything but a
-// regular file is refused. Returns 0 or the run-time error number.
-int ReplaceFile(const std::string& name, const std::vector<uint8_t>& data);
+// mixed file. Where no new file can be made beside it (a folder the player
+// cannot write, files the player can), the file is written in place. A
+// file the player made read-only is not replaced (5, the DOS result). A
+// link is written through only to a regular file that already reads as a
+// file of its kind (ofItsKind); a dangling link or any other target is 5
+// and nothing there is touched. Returns 0 or the run-time error number.
+int ReplaceFile(const std::string& name, const std::vector<uint8_t>& data, KindCheck ofItsKind);
 
 // Splits text into lines as DOS text input reads them: CR LF or LF ends a
 // line, a lone CR too, and byte 26 ends the text. At most maxLines lines.
@@ -58,6 +64,10 @@ int32_t ReadInteger(const std::string& text);
 // here, false when another copy running in the same folder holds them.
 // The claim lasts until the program ends.
 bool ClaimFolder();
+// Removes what saves of these files left behind when the program was
+// killed in the middle (regular files of the temporary names only), while
+// this copy holds the folder.
+void RemoveLeftovers(const std::vector<std::string>& names);
 
 // The report line of a run-time error, on the console and standard error.
 void ReportRunError(int number, const std::string& operation, const std::string& file);

@@ -6,6 +6,7 @@
 // empty; a name is the first 10 bytes of its line with control bytes shown
 // as blanks; a score that is not a signed decimal number within 32 bits
 // reads as 0. The tables keep the order of the file.
+#include <algorithm>
 #include <string>
 
 #include "game/state.h"
@@ -33,6 +34,11 @@ void DefaultHighscores() {
     }
 }
 
+static std::string DecodedScore(std::string line) {
+  for (char& c : line) c = char(uint8_t(uint8_t(c) + HighscoreDigitShift));
+  return line;
+}
+
 void ParseHighscores(const std::vector<uint8_t>& data) {
   std::vector<std::string> lines = dosfiles::SplitTextLines(data, 96);
   lines.resize(96);
@@ -42,8 +48,7 @@ void ParseHighscores(const std::vector<uint8_t>& data) {
       std::string name = lines[n++].substr(0, 10);
       for (char& c : name)
         if (uint8_t(c) < 32) c = ' ';
-      std::string score = lines[n++].substr(0, 255);
-      for (char& c : score) c = char(uint8_t(uint8_t(c) + HighscoreDigitShift));
+      std::string score = DecodedScore(lines[n++].substr(0, 255));
       HighscoreNames[p][j] = name;
       HighscoreScores[p][j] = dosfiles::ReadInteger(score);
     }
@@ -69,6 +74,23 @@ std::vector<uint8_t> HighscoreFileBytes() {
   return std::vector<uint8_t>(s.begin(), s.end());
 }
 
+// A score line as SaveHighscores writes one: an optional minus sign and
+// digits.
+static bool ScoreLineValid(const std::string& line) {
+  std::string text = DecodedScore(line);
+  size_t i = !text.empty() && text[0] == '-';
+  if (i >= text.size()) return false;
+  return std::all_of(text.begin() + long(i), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool HighscoreFileValid(const std::vector<uint8_t>& data) {
+  std::vector<std::string> lines = dosfiles::SplitTextLines(data, 96);
+  if (lines.size() < 96) return false;
+  for (size_t n = 1; n < 96; n += 2)
+    if (!ScoreLineValid(lines[n])) return false;
+  return true;
+}
+
 int SaveHighscores() {
-  return dosfiles::ReplaceFile(HighscoreFile, HighscoreFileBytes());
+  return dosfiles::ReplaceFile(HighscoreFile, HighscoreFileBytes(), HighscoreFileValid);
 }

@@ -15,6 +15,9 @@ void LoadHighscores();
 // Writes KWB.Hai; returns 0 or the run-time error number.
 int SaveHighscores();
 void ParseHighscores(const std::vector<uint8_t>& data);
+// Whether a file reads as a KWB.Hai: 96 lines, every score line a number
+// as the game writes it.
+bool HighscoreFileValid(const std::vector<uint8_t>& data);
 std::vector<uint8_t> HighscoreFileBytes();
 
 void ShowHighscores();

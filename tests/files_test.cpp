@@ -6,17 +6,21 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "platform/dosfiles.h"
+#include "scores/scores.h"
 #include "tests/play_support.h"
 
 namespace fs = std::filesystem;
@@ -29,6 +33,7 @@ const std::string Quit = "key esc\nwait 1\nkey enter\nwait 5\n";
 const std::string Custom = "4\r\n5\r\n6\r\n3\r\nq.\r\nw.\r\n";
 
 std::string Text(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+bool AnyKind(const std::vector<uint8_t>&) { return true; }
 
 TEST(Files, NamesFromADosDiskAreFoundAndWrittenBackUnderTheirName) {
   auto dir = support::Folder("files-case");
@@ -81,33 +86,188 @@ TEST(Files, BothFilesFailingAreBothNamed) {
   EXPECT_NE(r.out.find("von KWB.Hai"), std::string::npos);
 }
 
-TEST(Files, ALinkIsReplacedAtItsTargetAndNeverIntoTheSystem) {
-  auto dir = support::Folder("files-links");
-  fs::create_directory(dir / "kept");
-  support::WriteBytes(dir / "kept/settings", Custom);
-  fs::create_symlink("kept/settings", dir / "KWB.DAT");
-  fs::create_symlink("kept/scores-not-yet", dir / "KWB.Hai");  // dangling: made at its target
-  auto r = RunIn(dir, ToGame + "state s.json\n" + Quit);
-  EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.Json("s.json")["DimZ"], 6);
-  EXPECT_TRUE(fs::is_symlink(dir / "KWB.DAT"));
-  EXPECT_EQ(Text(support::ReadBytes(dir / "kept/settings")), Custom);
-  EXPECT_TRUE(fs::is_symlink(dir / "KWB.Hai"));
-  EXPECT_TRUE(fs::is_regular_file(dir / "kept/scores-not-yet"));
-  for (auto& e : fs::directory_iterator(dir / "kept"))  // no temporary file left beside them
-    EXPECT_TRUE(e.path().filename() == "settings" || e.path().filename() == "scores-not-yet") << e.path();
+// What a name of the folder is, and whether the game may write there.
+enum class Target { Regular, OfItsKind, Chain, OtherKind, Dangling, Device, Folder };
+bool Writable(Target t) { return t == Target::Regular || t == Target::OfItsKind || t == Target::Chain; }
 
-  // A link to a device or a folder is an error, and nothing is followed there.
-  auto bad = support::Folder("files-bad-links");
-  fs::create_symlink("/dev/null", bad / "KWB.DAT");
-  fs::create_directory(bad / "somewhere");
-  fs::create_symlink("somewhere", bad / "KWB.Hai");
-  auto b = RunIn(bad, ToGame + Quit);
-  EXPECT_EQ(b.code, 5);
-  EXPECT_NE(b.err.find("KWB.DAT"), std::string::npos);
-  EXPECT_NE(b.err.find("KWB.Hai"), std::string::npos);
-  EXPECT_TRUE(fs::is_symlink(bad / "KWB.DAT"));
-  EXPECT_TRUE(fs::is_empty(bad / "somewhere"));
+// A file of its kind for name that the game writes back otherwise (the
+// percentage raised, CR LF for the LF line ends), and what it writes.
+std::string OfItsKind(const std::string& name) {
+  if (name == "KWB.DAT") return Custom;
+  DefaultHighscores();
+  std::string hai = Text(HighscoreFileBytes()), lf;
+  for (char c : hai)
+    if (c != '\r') lf += c;
+  return lf;
+}
+std::string Written(const std::string& name) {
+  DefaultHighscores();
+  return name == "KWB.DAT" ? "4\r\n5\r\n6\r\n4\r\nq.\r\nw.\r\n" : Text(HighscoreFileBytes());
+}
+std::string OtherKind(const std::string& name) { return OfItsKind(name == "KWB.DAT" ? "KWB.Hai" : "KWB.DAT"); }
+
+// Sets up name in dir as t, with what it leads to in outside; returns the
+// file the game writes, or empty.
+fs::path Place(const fs::path& dir, const fs::path& outside, const std::string& name, Target t) {
+  fs::path target = outside / (name + ".target");
+  switch (t) {
+    case Target::Regular: support::WriteBytes(dir / name, OfItsKind(name)); return dir / name;
+    case Target::OfItsKind: support::WriteBytes(target, OfItsKind(name)); break;
+    case Target::OtherKind: support::WriteBytes(target, OtherKind(name)); break;
+    case Target::Chain:
+      support::WriteBytes(target, OfItsKind(name));
+      fs::create_symlink(target, outside / (name + ".hop"));
+      fs::create_symlink(outside / (name + ".hop"), dir / name);
+      return target;
+    case Target::Dangling: break;
+    case Target::Device: fs::create_symlink("/dev/null", dir / name); return {};
+    case Target::Folder: fs::create_directory(target); break;
+  }
+  fs::create_symlink(fs::relative(target, dir), dir / name);
+  return Writable(t) ? target : fs::path();
+}
+
+// Every entry below a folder: a file's content, a link's target.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> m;
+  for (auto& e : fs::recursive_directory_iterator(dir)) {
+    std::string rel = fs::relative(e.path(), dir).string();
+    if (e.is_symlink()) m[rel] = "link to " + fs::read_symlink(e.path()).string();
+    else if (e.is_regular_file()) m[rel] = support::Slurp(e.path());
+    else m[rel] = "folder";
+  }
+  return m;
+}
+
+// A link is written through only to a file that already reads as a file
+// of its kind (a shared score file); a dangling link, a file of another
+// kind, a device or a folder is error 5, nothing outside the folder is
+// touched or made, and the other file is still written.
+TEST(Files, ALinkIsWrittenThroughOnlyToAFileOfItsKind) {
+  struct Case {
+    const char* what;
+    Target dat, hai;
+  } cases[] = {
+      {"both to files of their kind, one through two links", Target::OfItsKind, Target::Chain},
+      {"a file of another kind, a dangling link", Target::OtherKind, Target::Dangling},
+      {"a device, a plain file", Target::Device, Target::Regular},
+      {"a plain file, a folder", Target::Regular, Target::Folder},
+      {"each to a file of the other's kind", Target::OtherKind, Target::OtherKind},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string id = "files-links-" + std::to_string(n++);
+    auto dir = support::Folder(id), outside = support::Folder(id + "-outside", false);
+    fs::path dat = Place(dir, outside, "KWB.DAT", c.dat), hai = Place(dir, outside, "KWB.Hai", c.hai);
+    auto expected = Snapshot(outside);
+    for (auto [file, name] : {std::pair{dat, "KWB.DAT"}, std::pair{hai, "KWB.Hai"}})
+      if (!file.empty() && file.parent_path() == outside) expected[file.filename().string()] = Written(name);
+    auto r = RunIn(dir, ToGame + "click 260 170\nwait 0.5\nclick 158 128\nclick 170 18\nwait 0.5\n" + Quit);
+    EXPECT_EQ(r.code, Writable(c.dat) && Writable(c.hai) ? 0 : 5) << r.err;
+    EXPECT_EQ(r.err.find("Zugriff verweigert beim Schreiben von KWB.DAT") != std::string::npos, !Writable(c.dat));
+    EXPECT_EQ(r.err.find("Zugriff verweigert beim Schreiben von KWB.Hai") != std::string::npos, !Writable(c.hai));
+    for (auto [file, name] : {std::pair{dat, "KWB.DAT"}, std::pair{hai, "KWB.Hai"}}) {
+      if (!file.empty()) {
+        EXPECT_EQ(Text(support::ReadBytes(file)), Written(name)) << name;
+      }
+    }
+    EXPECT_EQ(Snapshot(outside), expected);
+    EXPECT_EQ(fs::is_symlink(dir / "KWB.DAT"), c.dat != Target::Regular);
+    EXPECT_EQ(fs::is_symlink(dir / "KWB.Hai"), c.hai != Target::Regular);
+  }
+}
+
+// The player as the system sees one. Root may write anywhere, so for a
+// folder the player cannot write the game runs as nobody.
+struct Player {
+  std::string prefix;  // runs a command as the player
+  uid_t uid;
+  gid_t gid;
+};
+bool ThePlayer(Player& p) {
+  if (geteuid() != 0) {
+    p = {"", geteuid(), getegid()};
+    return true;
+  }
+  p = {"setpriv --reuid=65534 --regid=65534 --clear-groups ", 65534, 65534};
+  return access("/usr/bin/setpriv", X_OK) == 0;
+}
+
+// The runner as the player in dir; its script and output in side.
+support::Run RunAsPlayer(const Player& p, const fs::path& dir, const fs::path& side, const std::string& script) {
+  support::WriteBytes(side / "script.txt", script);
+  std::string cmd = "cd '" + dir.string() + "' && timeout 120 " + p.prefix + "'" TIEFGRAB_HEADLESS "' '" +
+                    (side / "script.txt").string() + "' >'" + (side / "stdout.txt").string() + "' 2>'" +
+                    (side / "stderr.txt").string() + "'";
+  int status = std::system(cmd.c_str());
+  support::Run r;
+  r.dir = dir;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = support::Slurp(side / "stdout.txt");
+  r.err = support::Slurp(side / "stderr.txt");
+  return r;
+}
+
+ino_t Inode(const fs::path& p) {
+  struct stat st {};
+  stat(p.c_str(), &st);
+  return st.st_ino;
+}
+
+// The classic shared-score layout: a folder the player cannot write
+// holding files the player can. No file can be made beside them, so they
+// are written in place; only a file that cannot be written that way
+// either (read-only, or not there to begin with) is error 5.
+TEST(Files, AFolderThePlayerCannotWriteStillKeepsItsFiles) {
+  Player player;
+  if (!ThePlayer(player)) GTEST_SKIP() << "running as root without setpriv: no other user to play as";
+  enum State { Writable, ReadOnly, Missing };
+  struct Case {
+    const char* what;
+    State dat;
+    bool haiLinked;  // to a shared file in another folder the player cannot write
+  } cases[] = {
+      {"both writable, the scores through a link", Writable, true},
+      {"the settings read-only", ReadOnly, false},
+      {"the settings not there", Missing, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string id = "files-unwritable-" + std::to_string(n++);
+    auto dir = support::Folder(id), shared = support::Folder(id + "-shared", false),
+         side = support::Folder(id + "-run", false);
+    fs::path hai = c.haiLinked ? shared / "scores" : dir / "KWB.Hai";
+    support::WriteBytes(hai, OfItsKind("KWB.Hai"));
+    if (c.haiLinked) fs::create_symlink(hai, dir / "KWB.Hai");
+    if (c.dat != Missing) support::WriteBytes(dir / "KWB.DAT", Custom);
+    for (const fs::path& f : {dir / "KWB.DAT", hai})
+      if (fs::exists(f)) {
+        ASSERT_EQ(chown(f.c_str(), player.uid, player.gid), 0);
+        chmod(f.c_str(), c.dat == ReadOnly && f == dir / "KWB.DAT" ? 0444 : 0644);
+      }
+    ino_t datInode = Inode(dir / "KWB.DAT"), haiInode = Inode(hai);
+    chmod(dir.c_str(), 0555);
+    chmod(shared.c_str(), 0555);
+    auto r = RunAsPlayer(player, dir, side, ToGame + "click 260 170\nwait 0.5\nclick 158 128\nclick 170 18\nwait 0.5\n" + Quit);
+    chmod(dir.c_str(), 0755);
+    chmod(shared.c_str(), 0755);
+    EXPECT_EQ(r.code, c.dat == Writable ? 0 : 5) << r.err;
+    EXPECT_EQ(r.err.find("Zugriff verweigert beim Schreiben von KWB.DAT") != std::string::npos, c.dat != Writable);
+    EXPECT_EQ(r.err.find("KWB.Hai"), std::string::npos) << r.err;
+    EXPECT_EQ(Text(support::ReadBytes(hai)), Written("KWB.Hai"));
+    EXPECT_EQ(Inode(hai), haiInode);  // the same file, written over
+    if (c.dat == Writable) {
+      EXPECT_EQ(Text(support::ReadBytes(dir / "KWB.DAT")), Written("KWB.DAT"));
+      EXPECT_EQ(Inode(dir / "KWB.DAT"), datInode);
+    } else {
+      EXPECT_EQ(fs::exists(dir / "KWB.DAT") ? Text(support::ReadBytes(dir / "KWB.DAT")) : "", c.dat == ReadOnly ? Custom : "");
+    }
+    size_t entries = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(dir)) entries++;
+    EXPECT_EQ(entries, c.dat == Missing ? 2u : 3u);  // nothing beside the files
+  }
 }
 
 TEST(Files, ReplacingKeepsTheModeAndLeftoversNeverBlock) {
@@ -118,7 +278,7 @@ TEST(Files, ReplacingKeepsTheModeAndLeftoversNeverBlock) {
   // What an earlier program left behind under the old temporary name.
   fs::create_directory(dir / "KWB.DAT.new~");
   support::WriteBytes(dir / ".KWB.DAT-AAAAAA", "leftover");
-  EXPECT_EQ(dosfiles::ReplaceFile("KWB.DAT", {'n', 'e', 'w'}), 0);
+  EXPECT_EQ(dosfiles::ReplaceFile("KWB.DAT", {'n', 'e', 'w'}, AnyKind), 0);
   EXPECT_EQ(Text(support::ReadBytes(dir / "KWB.DAT")), "new");
   EXPECT_EQ(fs::status(dir / "KWB.DAT").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -138,7 +298,7 @@ TEST(Files, SavesAtTheSameMomentNeverMix) {
       // Each writer its own content, of a length of its own.
       std::vector<uint8_t> data(size_t(1000 + 997 * w), uint8_t('a' + w));
       int failures = 0;
-      for (int i = 0; i < rounds; i++) failures += dosfiles::ReplaceFile("KWB.Hai", data) != 0;
+      for (int i = 0; i < rounds; i++) failures += dosfiles::ReplaceFile("KWB.Hai", data, AnyKind) != 0;
       _exit(failures);
     }
     pids.push_back(pid);
@@ -160,6 +320,66 @@ TEST(Files, SavesAtTheSameMomentNeverMix) {
   for (auto& e : fs::directory_iterator(dir)) entries += e.path().filename() != "KWB.PIC";
   EXPECT_EQ(entries, 1u);  // the file alone, no temporary one left
   ASSERT_EQ(chdir(TIEFGRAB_TEST_TMP), 0);
+}
+
+// Saves killed at random moments (kill -9): the file is always whole, old
+// or new, and the temporary files they leave are removed at the next
+// start, but only by the copy that holds the folder, and only regular
+// files of exactly their names.
+TEST(Files, SavesKilledMidwayLeaveTheFileWholeAndTheNextStartClearsUp) {
+  auto dir = support::Folder("files-killed");
+  auto outside = support::Folder("files-killed-outside", false);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  DefaultHighscores();
+  const std::vector<uint8_t> data = HighscoreFileBytes();
+  std::mt19937 random(26);
+  for (int i = 0; i < 150; i++) {
+    pid_t pid = fork();
+    if (pid == 0)
+      for (;;) dosfiles::ReplaceFile("KWB.Hai", data, HighscoreFileValid);
+    usleep(useconds_t(random() % 4000));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    auto v = support::ReadBytes(dir / "KWB.Hai");
+    ASSERT_TRUE(v.empty() || v == data) << "after kill " << i;
+  }
+  ASSERT_EQ(chdir(TIEFGRAB_TEST_TMP), 0);
+  auto leftovers = [&] {
+    std::vector<std::string> l;
+    for (auto& e : fs::directory_iterator(dir))
+      if (e.is_regular_file() && e.path().filename().string().size() == 15 &&
+          e.path().filename().string().rfind(".KWB.Hai-", 0) == 0)
+        l.push_back(e.path().filename());
+    return l;
+  };
+  ASSERT_FALSE(leftovers().empty()) << "no kill came in the middle of a save";
+  // The game's own temporary names, case-blind as it finds the files, and
+  // what only looks like them.
+  support::WriteBytes(dir / ".kwb.dat-AbC123", "leftover");
+  const std::vector<std::string> others = {".KWB.Hai-abc", ".KWB.Hai-ABCDEFG", "KWB.Hai-ABCDEF", ".other-ABCDEF",
+                                           ".KWB.DAT-ABC.EF"};
+  for (const std::string& o : others) support::WriteBytes(dir / o, "not the game's");
+  fs::create_directory(dir / ".KWB.Hai-FOLDER");
+  support::WriteBytes(outside / "kept", "kept");
+  fs::create_symlink(outside / "kept", dir / ".KWB.DAT-LINKED");
+
+  // A copy that is refused because another one holds the folder clears nothing.
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  auto refused = RunIn(dir, "wait 1\n");
+  EXPECT_NE(refused.out.find("läuft schon"), std::string::npos);
+  EXPECT_FALSE(leftovers().empty());
+  close(fd);
+
+  auto r = RunIn(dir, "wait 1\n");
+  EXPECT_EQ(r.code, 3);
+  EXPECT_TRUE(leftovers().empty());
+  EXPECT_FALSE(fs::exists(dir / ".kwb.dat-AbC123"));
+  for (const std::string& o : others) EXPECT_TRUE(fs::exists(dir / o)) << o;
+  EXPECT_TRUE(fs::is_directory(dir / ".KWB.Hai-FOLDER"));
+  EXPECT_TRUE(fs::is_symlink(dir / ".KWB.DAT-LINKED"));
+  EXPECT_EQ(support::Slurp(outside / "kept"), "kept");
+  EXPECT_EQ(support::ReadBytes(dir / "KWB.Hai"), data);
 }
 
 TEST(Files, ASecondCopyInTheSameFolderSaysSoAndTouchesNothing) {

@@ -27,6 +27,7 @@ TEST(HighscoreFile, DefaultFile) {
   EXPECT_EQ(text.substr(0, 12), "3D-Chef...\r\n");
   EXPECT_EQ(text.size(), 48u * (12 + 3));
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  EXPECT_TRUE(HighscoreFileValid(bytes));
 }
 
 TEST(HighscoreFile, ShiftKeepsEveryScoreCharacterOffTheLineEnds) {
@@ -73,9 +74,12 @@ TEST(HighscoreFile, FilesTheGameNeverWrote) {
     int32_t score11;
     std::string name86;  // table 8, position 6
     int32_t score86;
+    bool valid = false;  // reads as a KWB.Hai: a link to it may be written through
   };
   std::string full;
   for (int i = 0; i < 48; i++) full += "Name" + std::to_string(i) + "\r\n" + Shifted(std::to_string(i * 10)) + "\r\n";
+  std::string system;  // the lines of a system's file, more than 96 of them
+  for (int i = 0; i < 120; i++) system += "user" + std::to_string(i) + ":x:" + std::to_string(1000 + i) + ":100::/home:/bin/sh\n";
   const Case cases[] = {
       {"an empty file", "", "", 0, "", 0},
       {"fewer than 96 lines", "Anna\r\n" + Shifted("77") + "\r\n", "Anna", 77, "", 0},
@@ -84,7 +88,11 @@ TEST(HighscoreFile, FilesTheGameNeverWrote) {
       {"a number beyond 32 bits", "Carl\r\n" + Shifted("99999999999") + "\r\n", "Carl", 0, "", 0},
       {"control bytes in a name", std::string("D\x07\x08x\r\n", 6) + Shifted("1") + "\r\n", "D  x", 1, "", 0},
       {"LF line ends", "Eve\n" + Shifted("12") + "\n", "Eve", 12, "", 0},
-      {"a whole file", full, "Name0", 0, "Name47", 470},
+      {"a whole file", full, "Name0", 0, "Name47", 470, true},
+      {"a whole file and more", full + "extra\r\n", "Name0", 0, "Name47", 470, true},
+      {"a negative score", "Fritz\r\n" + Shifted("-3") + "\r\n" + full.substr(10), "Fritz", -3, "Name47", 470, true},
+      {"a score line empty", "Gert\r\n\r\n" + full.substr(10), "Gert", 0, "Name47", 470},
+      {"another kind of file", system, "user0:x:10", 0, "user94:x:1", 0},
       {"binary bytes", std::string("\xff\x00\x01\x9b\x1a more", 10), "\xff  \x9b", 0, "", 0},
   };
   for (const auto& c : cases) {
@@ -95,6 +103,7 @@ TEST(HighscoreFile, FilesTheGameNeverWrote) {
     EXPECT_EQ(HighscoreScores[1][1], c.score11);
     EXPECT_EQ(HighscoreNames[8][6], c.name86);
     EXPECT_EQ(HighscoreScores[8][6], c.score86);
+    EXPECT_EQ(HighscoreFileValid(std::vector<uint8_t>(c.bytes.begin(), c.bytes.end())), c.valid);
     for (int p = 1; p <= 8; p++)
       for (int j = 1; j <= 6; j++) {
         EXPECT_LE(HighscoreNames[p][j].size(), 10u);

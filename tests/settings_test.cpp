@@ -16,6 +16,7 @@ TEST(Settings, DefaultFileBytes) {
   KeyDeeper = DefaultKeyDeeper;
   KeyHigher = DefaultKeyHigher;
   EXPECT_EQ(SettingsFileBytes(), Bytes("10\r\n10\r\n10\r\n1\r\n2.\r\n1.\r\n"));
+  EXPECT_TRUE(SettingsFileValid(SettingsFileBytes()));
 }
 
 TEST(Settings, ExtendedKeysAreStoredRawAndReadBack) {
@@ -43,12 +44,13 @@ struct Damaged {
   std::string bytes;
   int x, y, z, p;
   KeyPair deeper, higher;
+  bool valid = false;  // read as it stands: a link to it may be written through
 };
 
 TEST(Settings, DamagedFilesGiveSaneValues) {
   const KeyPair d = DefaultKeyDeeper, h = DefaultKeyHigher;
   const Damaged cases[] = {
-      {"a blank before the digit", " 7\r\n7\r\n7\r\n2\r\nw.\r\nq.\r\n", 7, 7, 7, 2, {'w', '.'}, {'q', '.'}},
+      {"a blank before the digit", " 7\r\n7\r\n7\r\n2\r\nw.\r\nq.\r\n", 7, 7, 7, 2, {'w', '.'}, {'q', '.'}, true},
       {"a blank after the digit reads 0", "7 \r\n7\r\n7\r\n2\r\n2.\r\n1.\r\n", 10, 10, 10, 1, d, h},
       {"a letter after the digit reads 0", "7x\r\n7\r\n7\r\n2\r\n2.\r\n1.\r\n", 10, 10, 10, 1, d, h},
       {"a dimension out of range", "11\r\n5\r\n5\r\n2\r\n2.\r\n1.\r\n", 10, 10, 10, 1, d, h},
@@ -56,7 +58,7 @@ TEST(Settings, DamagedFilesGiveSaneValues) {
       {"fewer than two mines", "3\r\n3\r\n3\r\n1\r\n2.\r\n1.\r\n", 10, 10, 10, 1, d, h},
       {"a dimension of 256 that wraps to 0", "256\r\n5\r\n5\r\n8\r\n2.\r\n1.\r\n", 10, 10, 10, 1, d, h},
       {"a negative number", "-5\r\n5\r\n5\r\n8\r\n2.\r\n1.\r\n", 10, 10, 10, 1, d, h},
-      {"LF line ends", "4\n5\n6\n3\nd.\nu.\n", 4, 5, 6, 3, {'d', '.'}, {'u', '.'}},
+      {"LF line ends", "4\n5\n6\n3\nd.\nu.\n", 4, 5, 6, 3, {'d', '.'}, {'u', '.'}, true},
       {"cut short", "8\r\n9\r\n", 10, 10, 10, 1, d, h},
       {"cut in the keys", "5\r\n5\r\n5\r\n8\r\nk", 5, 5, 5, 8, d, h},
       {"a key line of one byte", std::string("5\r\n5\r\n5\r\n8\r\nk\r\n\0H\r\n", 19), 5, 5, 5, 8, d, {0, 72}},
@@ -79,6 +81,7 @@ TEST(Settings, DamagedFilesGiveSaneValues) {
     EXPECT_EQ(KeyDeeper, c.deeper);
     EXPECT_EQ(KeyHigher, c.higher);
     EXPECT_GE(MineTarget(), 2);
+    EXPECT_EQ(SettingsFileValid(Bytes(c.bytes)), c.valid);
   }
 }
 
