@@ -10,12 +10,11 @@ var Page = {
   closing: false,
   exited: false,
   exitCode: null,
-  image: null,
   audio: null,
   moveAt: null,      // when a pointer move not yet shown arrived
   moveDelays: [],    // pointer move to canvas, in ms (the benchmark reads them)
   // Event kinds, as web_backend.cpp's Event enum numbers them.
-  KeyChar: 1, KeyExtended: 2, KeyText: 3, PointerMove: 4, PointerButtons: 5, CloseRequest: 6, Resized: 7,
+  KeyChar: 1, KeyExtended: 2, KeyText: 3, PointerMove: 4, PointerButtons: 5, CloseRequest: 6,
   StorePrefix: 'tiefgrab/',
   Files: ['KWB.DAT', 'KWB.Hai'],
 
@@ -74,45 +73,31 @@ var Page = {
     });
   },
 
-  // The canvas fills the largest 4:3 area the page has above its bar, at
-  // the display's own pixels (the game scales sharply into them).
-  layout: function () {
-    var c = Page.canvas, full = !!document.fullscreenElement;
-    var bar = full ? 0 : document.getElementById('bar').offsetHeight;
-    var vw = window.innerWidth, vh = Math.max(1, window.innerHeight - bar);
-    var cw = vw, ch = Math.floor(vw * 3 / 4);
-    if (ch > vh) {
-      ch = vh;
-      cw = Math.floor(vh * 4 / 3);
-    }
-    c.style.width = cw + 'px';
-    c.style.height = ch + 'px';
-    var dpr = window.devicePixelRatio || 1;
-    var bw = Math.max(1, Math.round(cw * dpr)), bh = Math.max(1, Math.round(ch * dpr));
-    if (c.width !== bw || c.height !== bh) {
-      c.width = bw;
-      c.height = bh;
-      Page.queue(Page.Resized, 0, 0);
-    }
-  },
-
-  canvasSize: function (w, h) {
-    HEAP32[w >> 2] = Page.canvas.width;
-    HEAP32[h >> 2] = Page.canvas.height;
-    return 1;
-  },
-
+  // A frame at the screen's own size (w x h) goes to a canvas of that size,
+  // and its changed rectangles from there onto the shown canvas, enlarged
+  // to a whole multiple without smoothing (the browser then scales that
+  // canvas to its place on the page smoothly: sharp pixels at any size).
+  native: {},        // the canvases at the screen's own size, by width
   put: function (pixels, w, h, rects, count) {
-    var im = Page.image;
-    if (!im || im.width !== w || im.height !== h || Page.imageBuffer !== HEAPU8.buffer || Page.imageAt !== pixels) {
-      im = Page.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, w * h * 4), w, h);
-      Page.imageBuffer = HEAPU8.buffer;
-      Page.imageAt = pixels;
+    var n = Page.native[w];
+    if (!n) {
+      n = Page.native[w] = { canvas: document.createElement('canvas'), image: null, at: 0, buffer: null };
+      n.canvas.width = w;
+      n.canvas.height = h;
+      n.context = n.canvas.getContext('2d', { alpha: false });
     }
+    if (!n.image || n.buffer !== HEAPU8.buffer || n.at !== pixels) {
+      n.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, w * h * 4), w, h);
+      n.buffer = HEAPU8.buffer;
+      n.at = pixels;
+    }
+    var sx = Page.canvas.width / w, sy = Page.canvas.height / h;
     for (var i = 0; i < count; i++) {
-      var r = (rects >> 2) + 4 * i;
-      Page.context.putImageData(im, 0, 0, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2], HEAP32[r + 3]);
+      var r = (rects >> 2) + 4 * i, x = HEAP32[r], y = HEAP32[r + 1], rw = HEAP32[r + 2], rh = HEAP32[r + 3];
+      n.context.putImageData(n.image, 0, 0, x, y, rw, rh);
+      Page.context.drawImage(n.canvas, x, y, rw, rh, x * sx, y * sy, rw * sx, rh * sy);
     }
+    if (Page.frames.length < 100000) Page.frames.push(performance.now());
     if (Page.moveAt !== null && count > 0) {
       if (Page.moveDelays.length < 10000) Page.moveDelays.push(performance.now() - Page.moveAt);
       Page.moveAt = null;
@@ -147,9 +132,12 @@ var Page = {
     ctx.suspend();
   },
 
-  tones: [],         // the tones asked for, in Hz (0: silence), for the tests
+  // For the tests: the tones asked for (in Hz, 0: silence) and the frames
+  // shown, each at the moment the game made it (performance.now()).
+  tones: [],
+  frames: [],
   tone: function (when, hz, requestedHz) {
-    if (Page.tones.length < 100000) Page.tones.push(requestedHz);
+    if (Page.tones.length < 100000) Page.tones.push([performance.now(), requestedHz]);
     var a = Page.audio;
     if (!a) return;  // before the first key or click the browser allows no sound
     if (a.idle) clearTimeout(a.idle);
@@ -292,8 +280,7 @@ var Page = {
     // A desynchronized canvas goes to the screen without the page's
     // compositor: a frame costs about half (measured in software mode).
     Page.context = c.getContext('2d', { alpha: false, desynchronized: true });
-    window.addEventListener('resize', Page.layout);
-    document.addEventListener('fullscreenchange', Page.layout);
+    Page.context.imageSmoothingEnabled = false;
     window.addEventListener('keydown', Page.keyDown);
     ['pointermove', 'pointerdown', 'pointerup', 'pointerenter'].forEach(function (t) {
       c.addEventListener(t, Page.pointerEvent);
@@ -307,7 +294,6 @@ var Page = {
     });
     document.getElementById('fullscreen').addEventListener('click', Page.toggleFullscreen);
     document.getElementById('again').addEventListener('click', function () { location.reload(); });
-    Page.layout();
     c.focus();
     window.tiefgrab = {
       state: function () { return JSON.parse(UTF8ToString(Module._tiefgrab_state())); },
@@ -328,6 +314,7 @@ var Page = {
         return Page.moveDelays.slice();
       },
       tones: function () { return Page.tones.slice(); },
+      frames: function () { return Page.frames.slice(); },
       get sound() { return Page.audio ? Page.audio.ctx.state : 'none'; },
       get exited() { return Page.exited; },
       get exitCode() { return Page.exitCode; }

@@ -6,7 +6,6 @@
 // The page's own side is platform/web/page.js.
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,7 +21,6 @@ EM_JS(double, page_now_ms, (), { return performance.now(); });
 EM_JS(double, page_day_ms, (), { return Page.dayMs(); });
 EM_JS(int, page_next_event, (int* a, int* b), { return Page.nextEvent(a, b); });
 EM_ASYNC_JS(void, page_wait, (double ms, int wakeOnInput), { await Page.wait(ms, wakeOnInput); });
-EM_JS(int, page_canvas_size, (int* w, int* h), { return Page.canvasSize(w, h); });
 EM_JS(void, page_put, (uint8_t* pixels, int w, int h, const int* rects, int count),
       { Page.put(pixels, w, h, rects, count); });
 EM_JS(void, page_tone, (double when, double hz, int requestedHz), { Page.tone(when, hz, requestedHz); });
@@ -34,14 +32,16 @@ EM_JS(int, page_files_held, (), { return Page.filesHeld ? 1 : 0; });
 namespace {
 
 // Event kinds, as page.js queues them (its names of the same numbers).
-enum Event { NoEvent, KeyChar, KeyExtended, KeyText, PointerMove, PointerButtons, CloseRequest, Resized };
+enum Event { NoEvent, KeyChar, KeyExtended, KeyText, PointerMove, PointerButtons, CloseRequest };
 
 double StartMs = 0;
 uint64_t Skipped = 0;  // time run through without waiting while the page closes
 bool LastBlinkOn = true;
 bool FullRedraw = true;
-std::vector<uint8_t> Frame;
-int FrameW = 0, FrameH = 0;
+// The frame is composed at the screen's own pixels (320 x 200, or the
+// text screen's 640 x 400); the page enlarges it, so that a frame costs
+// the same on a phone and on a 4K screen.
+std::vector<uint8_t> Frame(size_t(render::TextPixelWidth) * render::TextPixelHeight * 4);
 int CloseEvents = 0;
 
 uint64_t Now() { return uint64_t((page_now_ms() - StartMs) * 1000.0) + Skipped; }
@@ -74,7 +74,6 @@ bool TakeEvents() {
         CloseEvents++;
         input = true;
         break;
-      case Resized: core::MarkScreenDirty(); break;  // the next frame finds the new size
       default: break;
     }
   }
@@ -122,20 +121,14 @@ void PresentFrame() {
     core::FramePresented();
     return;
   }
-  int w = 0, h = 0;
-  page_canvas_size(&w, &h);
-  if (w != FrameW || h != FrameH || Frame.empty()) {
-    FrameW = w, FrameH = h;
-    Frame.assign(size_t(std::max(w, 1)) * size_t(std::max(h, 1)) * 4, 0);
-    FullRedraw = true;
-  }
   static std::vector<render::Rect> rects;
   rects.clear();
-  render::ComposeChanges(Frame.data(), FrameW * 4, {0, 0, FrameW, FrameH}, FullRedraw, LastBlinkOn, true, rects);
-  if (FullRedraw) rects.assign(1, render::Rect{0, 0, FrameW, FrameH});
+  const int w = core::GraphicsMode ? 320 : render::TextPixelWidth;
+  const int h = core::GraphicsMode ? 200 : render::TextPixelHeight;
+  render::ComposeChanges(Frame.data(), w * 4, {0, 0, w, h}, FullRedraw, LastBlinkOn, true, rects);
+  if (FullRedraw) rects.assign(1, render::Rect{0, 0, w, h});
   FullRedraw = false;
-  if (!rects.empty() && FrameW > 0 && FrameH > 0)
-    page_put(Frame.data(), FrameW, FrameH, &rects[0].x, int(rects.size()));
+  if (!rects.empty()) page_put(Frame.data(), w, h, &rects[0].x, int(rects.size()));
   core::FramePresented();
 }
 

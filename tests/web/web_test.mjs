@@ -28,7 +28,8 @@ const url = server.url;
 
 const browser = await chromium.launch({ executablePath: findChromium(), args: quietFlags });
 
-// A page with the canvas at 960 x 720, the size of the runner's pictures.
+// A page with the canvas shown at 960 x 720, the size of the runner's
+// pictures.
 async function openPage(context) {
   const page = await context.newPage();
   page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
@@ -36,8 +37,8 @@ async function openPage(context) {
   await page.goto(url);
   await page.waitForFunction(() => window.tiefgrab !== undefined);
   const start = Date.now();
-  const size = await page.evaluate(() => [document.getElementById('screen').width, document.getElementById('screen').height]);
-  if (size[0] !== 960 || size[1] !== 720) throw new Error(`the canvas is ${size[0]} x ${size[1]}, not 960 x 720`);
+  const box = await page.locator('#screen').boundingBox();
+  if (box.width !== 960 || box.height !== 720) throw new Error(`the canvas is ${box.width} x ${box.height}, not 960 x 720`);
   return { page, start };
 }
 
@@ -84,7 +85,7 @@ try {
     else await act(page, what, a, b);
   }
   await page.waitForFunction(() => window.tiefgrab.exited, null, { timeout: 15000 });
-  fs.writeFileSync(path.join(dir, 'tones.txt'), (await page.evaluate(() => window.tiefgrab.tones())).join('\n') + '\n');
+  fs.writeFileSync(path.join(dir, 'tones.txt'), (await page.evaluate(() => window.tiefgrab.tones())).map((t) => t[1]).join('\n') + '\n');
   fs.writeFileSync(path.join(dir, 'exit.txt'), `${await page.evaluate(() => window.tiefgrab.exitCode)}\n`);
   const kept = await files(page);
   check('KWB.DAT' in kept && 'KWB.Hai' in kept, 'the page kept KWB.DAT and KWB.Hai after the game');
