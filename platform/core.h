@@ -2,6 +2,7 @@
 // never includes this header.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 
@@ -37,8 +38,12 @@ extern uint64_t FramesPresented;
 void MarkScreenDirty();
 void FramePresented();
 
-// Key buffer as the BIOS keeps it.
+// Key buffer as the BIOS keeps it: up to 15 keys (an extended key is one,
+// its 0 and scan code); a key typed into a full buffer is lost, so endless
+// input costs no memory. The headless runner's script types past it.
+constexpr size_t KeyBufferKeys = 15;
 extern std::deque<uint8_t> Keys;
+size_t KeyRoom();  // keys the buffer takes still
 void PushKey(uint8_t code);
 void PushExtendedKey(uint8_t scan);
 

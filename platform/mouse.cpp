@@ -23,15 +23,24 @@ int TakeLatchedPresses() {
   return p;
 }
 
+size_t KeyRoom() {
+  size_t held = 0;
+  for (size_t i = 0; i < Keys.size(); i++, held++)
+    if (Keys[i] == 0) i++;  // an extended key: its scan code follows
+  return held < KeyBufferKeys ? KeyBufferKeys - held : 0;
+}
+
 // A key brings the next pass at once (a key is often followed by a
 // sound, KeyArrived); pointer moves bring it a frame after the last pass.
 void PushKey(uint8_t code) {
+  if (!KeyRoom()) return;
   Keys.push_back(code);
   InputArrived = true;
   KeyArrived = true;
 }
 
 void PushExtendedKey(uint8_t scan) {
+  if (!KeyRoom()) return;
   Keys.push_back(0);
   Keys.push_back(scan);
   InputArrived = true;

@@ -13,9 +13,9 @@ namespace {
 uint8_t CellChar(int col, int row) { return TextScreenData()[2 * ((row - 1) * 80 + col - 1)]; }
 uint8_t CellAttr(int col, int row) { return TextScreenData()[2 * ((row - 1) * 80 + col - 1) + 1]; }
 
-void Type(const std::string& keys) {
-  for (unsigned char c : keys) core::PushKey(c);
-}
+// Keys as the headless runner's script types them: all at once, past the
+// BIOS's buffer.
+void Type(const std::string& keys) { core::Keys.insert(core::Keys.end(), keys.begin(), keys.end()); }
 
 TEST(Console, TextColourSetsForegroundAndTheBlinkBit) {
   ClrScr();
@@ -88,6 +88,22 @@ TEST(Keys, ExtendedKeysComeAsZeroAndScanCode) {
   core::PushKey('1');
   core::PushKey('2');  // typed faster than the program reads: one pair
   EXPECT_EQ(ReadKeyPair(), (KeyPair{'1', '2'}));
+}
+
+// Keys typed faster than the program reads fill the buffer, 15 keys as the
+// BIOS kept them (an extended key is one); the rest are lost.
+TEST(Keys, AFullBufferLosesTheKeysTypedIntoIt) {
+  core::Keys.clear();
+  for (int i = 0; i < 20; i++) core::PushKey(uint8_t('a' + i));
+  std::string read;
+  while (KeyPressed()) read += char(console::ReadKey());
+  EXPECT_EQ(read, "abcdefghijklmno");
+  core::PushKey('x');
+  for (int i = 0; i < 20; i++) core::PushExtendedKey(uint8_t(59 + i));
+  EXPECT_EQ(core::Keys.size(), 1u + 2 * 14);
+  EXPECT_EQ(core::Keys.back(), 59 + 13);
+  EXPECT_EQ(core::KeyRoom(), 0u);
+  core::Keys.clear();
 }
 
 TEST(Keys, FlushKeysKeepsTheLastDiscardedKey) {

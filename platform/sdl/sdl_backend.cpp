@@ -304,10 +304,9 @@ static bool TakeDue() {
 }
 
 void Pump() {
-  if (!Window) {
-    terminal::ReadKeys(0);
-    return;
-  }
+  // The terminal's keys come with the waits, so that emptying the key
+  // buffer ends even while endless input keeps arriving.
+  if (!Window) return;
   if (!Live()) return;
   // A pass asks several times (clock, mouse, keys); a look once a
   // millisecond is as fresh and costs a fraction.

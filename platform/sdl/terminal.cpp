@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -18,7 +19,10 @@ static bool inputEnded = false;
 static uint64_t lastEndKey = 0;
 
 void Enter(const char* why) {
-  std::fprintf(stderr, "tiefgrab: no window (%s), the game runs in the terminal\n", why);
+  std::fprintf(stderr,
+               "tiefgrab: no window (%s): the game shows its notice here in the terminal and then ends, "
+               "as it needs a screen and a mouse\n",
+               why);
   core::TerminalOnly = true;
   core::MouseDriverPresent = false;
   if (isatty(0) && tcgetattr(0, &saved) == 0) {
@@ -30,6 +34,12 @@ void Enter(const char* why) {
   }
 }
 
+static void Sleep(int ms) {
+  if (ms <= 0) return;
+  timespec ts = {ms / 1000, long(ms % 1000) * 1000000};
+  nanosleep(&ts, nullptr);
+}
+
 bool ReadKeys(int timeoutMs) {
   uint64_t now = backend::NowMicros();
   if (inputEnded) {
@@ -38,16 +48,20 @@ bool ReadKeys(int timeoutMs) {
       core::PushKey(13);
       return true;
     }
-    if (timeoutMs > 0) {
-      timespec ts = {timeoutMs / 1000, long(timeoutMs % 1000) * 1000000};
-      nanosleep(&ts, nullptr);
-    }
+    Sleep(timeoutMs);
+    return false;
+  }
+  // A full key buffer takes nothing: the rest waits in stdin, as keys
+  // beyond the BIOS's buffer were lost, and endless input costs nothing.
+  size_t room = core::KeyRoom();
+  if (!room) {
+    Sleep(timeoutMs);
     return false;
   }
   pollfd p = {0, POLLIN, 0};
   if (poll(&p, 1, timeoutMs) <= 0) return false;
-  unsigned char buf[64];
-  ssize_t n = read(0, buf, sizeof buf);
+  unsigned char buf[core::KeyBufferKeys];
+  ssize_t n = read(0, buf, std::min(room, sizeof buf));
   if (n <= 0) {
     inputEnded = true;
     lastEndKey = backend::NowMicros();

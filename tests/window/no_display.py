@@ -1,31 +1,49 @@
 #!/usr/bin/env python3
 """The windowed program as a user meets it without a display (an ssh session,
-a text console): no DISPLAY, no driver forced, its input and output on a
-terminal. It shows the notice, takes a key, says that there is no mouse and
-ends with 0; its stderr carries only the game's own lines.
+a text console): no DISPLAY, no driver forced. On a terminal it shows the
+notice, takes a key, says that there is no mouse and ends with 0; its stderr
+carries only the game's own lines, one of them saying what happens. With
+endless input (< /dev/zero) it ends the same way, its memory bounded.
     no_display.py TIEFGRAB"""
 import os
 import pty
 import select
+import subprocess
 import sys
 import tempfile
 import time
 
+PEAK_MEMORY_KB = 20 * 1024
 
-def main():
-    program = sys.argv[1]
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER")}
+
+def environment():
+    return {k: v for k, v in os.environ.items()
+            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER")}
+
+
+def check_end(text, errors, status, problems):
+    if "Kein Maus-Treiber erkannt !" not in text:
+        problems.append("no message for the missing mouse: " + text)
+    if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
+        problems.append("exit status %d" % status)
+    stray = [line for line in errors.splitlines() if not line.startswith("tiefgrab: ")]
+    if stray:
+        problems.append("stderr carries more than the game's lines: %r" % stray)
+    if "then ends" not in errors:
+        problems.append("stderr does not say that the game will end: %r" % errors)
+
+
+def on_a_terminal(program, problems):
     folder = tempfile.mkdtemp()
     err = open(os.path.join(folder, "err.txt"), "w+")
     pid, fd = pty.fork()
     if pid == 0:
         os.chdir(folder)
         os.dup2(err.fileno(), 2)
-        os.execve(program, [program], env)
+        os.execve(program, [program], environment())
     out = b""
-    sent = False
-    deadline = time.time() + 40
+    sent = 0.0
+    deadline = time.time() + 30
     while time.time() < deadline:
         r, _, _ = select.select([fd], [], [], 0.2)
         if r:
@@ -36,31 +54,63 @@ def main():
             if not data:
                 break
             out += data
-        if not sent and "Taste drücken".encode() in out:
+        # A key typed before the game empties its key buffer does not count:
+        # the player presses again until it goes on.
+        waiting = "Taste drücken".encode() in out and b"Maus-Treiber" not in out
+        if waiting and time.time() > sent + 1:
             os.write(fd, b"\r")
-            sent = True
+            sent = time.time()
     else:
         os.kill(pid, 9)
-        print("the game did not end; it printed:", out.decode(errors="replace"))
-        return 1
+        problems.append("on a terminal the game did not end; it printed: " + out.decode(errors="replace"))
+        return
     _, status = os.waitpid(pid, 0)
-    text = out.decode(errors="replace").replace("\r", "")
     err.seek(0)
-    errors = err.read()
-    ok = True
-    if "Kein Maus-Treiber erkannt !" not in text:
-        print("no message for the missing mouse:", text)
-        ok = False
-    if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
-        print("exit status", status)
-        ok = False
-    stray = [line for line in errors.splitlines() if not line.startswith("tiefgrab: ")]
-    if stray:
-        print("stderr carries more than the game's lines:", stray)
-        ok = False
-    if ok:
-        print("without a display: the notice, a key, the message, exit 0")
-    return 0 if ok else 1
+    check_end(out.decode(errors="replace").replace("\r", ""), err.read(), status, problems)
+
+
+def endless_input(program, problems):
+    folder = tempfile.mkdtemp()
+    with open("/dev/zero", "rb") as zero, open(os.path.join(folder, "out.txt"), "w+") as out, \
+            open(os.path.join(folder, "err.txt"), "w+") as err:
+        p = subprocess.Popen([program], stdin=zero, stdout=out, stderr=err, cwd=folder, env=environment())
+        peak = 0  # the program's own (after exec), as the kernel keeps it
+        deadline = time.time() + 30
+        while time.time() < deadline:
+            try:
+                with open("/proc/%d/status" % p.pid) as f:
+                    for line in f:
+                        if line.startswith("VmHWM:"):
+                            peak = max(peak, int(line.split()[1]))
+            except OSError:
+                pass
+            pid, status = os.waitpid(p.pid, os.WNOHANG)
+            if pid:
+                break
+            time.sleep(0.1)
+        else:
+            p.kill()
+            p.wait()
+            problems.append("with endless input the game did not end (%d kB at its peak)" % peak)
+            return
+        out.seek(0)
+        err.seek(0)
+        check_end(out.read(), err.read(), status, problems)
+        if peak > PEAK_MEMORY_KB:
+            problems.append("endless input took %d kB at the peak (at most %d)" % (peak, PEAK_MEMORY_KB))
+        print("endless input: %d kB at the peak" % peak)
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    problems = []
+    on_a_terminal(program, problems)
+    endless_input(program, problems)
+    for p in problems:
+        print(p)
+    if not problems:
+        print("without a display: the notice, a key, the message, exit 0; endless input the same")
+    return 1 if problems else 0
 
 
 sys.exit(main())
