@@ -8,14 +8,11 @@ static int Digit36(char c) {
   return 0;
 }
 
-Font BuildFont(const char* name, double height, const GlyphSource* glyphs, int count) {
-  Font f;
-  f.internalName = name;
-  f.height = height;
+void AddGlyphs(Font& f, const Grid& grid, const GlyphSource* glyphs, int count) {
   for (int i = 0; i < count; i++) {
     Glyph& g = f.glyphs[glyphs[i].code];
     g.present = true;
-    g.advance = glyphs[i].advance2 / 2.0;
+    g.advance = glyphs[i].advance * grid.column;
     std::vector<Point> line;
     for (const char* p = glyphs[i].strokes; *p;) {
       if (*p == ' ') {
@@ -25,12 +22,11 @@ Font BuildFont(const char* name, double height, const GlyphSource* glyphs, int c
         continue;
       }
       if (!p[1]) break;
-      line.push_back({double(Digit36(p[0])), double(Digit36(p[1]))});
+      line.push_back({Digit36(p[0]) * grid.column, grid.rows[Digit36(p[1])]});
       p += 2;
     }
     if (!line.empty()) g.strokes.push_back(line);
   }
-  return f;
 }
 
 Font BuildFontFromPoints(const char* name, double height, const int16_t* data, int length) {

@@ -23,16 +23,22 @@ struct Font {
   Glyph glyphs[256];
 };
 
-// Loads a font from the compact stroke notation used by our data tables:
-// each glyph a code, an advance in half units and its polylines as
-// strings of two-character points (x and y as base-36 digits) separated
-// by blanks.
+// Adds glyphs in the compact stroke notation of our data tables: each a
+// code, an advance in columns and its polylines as strings of
+// two-character points (a column and a row, each a base-36 digit)
+// separated by blanks; a single point is a dot. The grid gives a column's
+// width and each row's height in font units, so that glyphs can be placed
+// on the pixels of the sizes they are drawn at (see font_small.cpp).
 struct GlyphSource {
   uint8_t code;
-  uint8_t advance2;
+  uint8_t advance;  // columns
   const char* strokes;
 };
-Font BuildFont(const char* name, double height, const GlyphSource* glyphs, int count);
+struct Grid {
+  double column;
+  double rows[36];
+};
+void AddGlyphs(Font& font, const Grid& grid, const GlyphSource* glyphs, int count);
 
 // Fonts made from integer point lists: code, advance, point count, then
 // x, y pairs; a pair (-128, 0) lifts the pen.
