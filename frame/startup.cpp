@@ -149,9 +149,22 @@ static void GameCycle() {
 
 static bool SettingsLoaded = false, StartupDone = false;
 
-static void ShutDown() {
+// A failed KWB.DAT must not cost the highscores: both files are tried
+// before the error is reported.
+static void SaveFiles() {
+  int settingsError = SaveSettings();
+  int highscoreError = SaveHighscores();
+  if (settingsError && highscoreError) dosfiles::ReportRunError(settingsError, "Schreiben", "KWB.DAT");
+  if (highscoreError) dosfiles::RunError(highscoreError, "Schreiben", "KWB.Hai");
+  if (settingsError) dosfiles::RunError(settingsError, "Schreiben", "KWB.DAT");
+}
+
+// After a close request (the window's, a signal, the display's loss) the
+// files come first: whoever asked may not wait for the goodbye.
+static void ShutDown(bool closeRequested) {
   machine::HoldCloseRequests(true);
   speaker::NoSound();
+  if (closeRequested) SaveFiles();
   if (GraphicsActive() && machine::MaxAvail() >= 128000) ExitEffect();
   CloseGraph();
   // Closed on the text screen (the highscores): the goodbye on a line of its own.
@@ -165,13 +178,7 @@ static void ShutDown() {
   }
   speaker::NoSound();
   console::Writeln();
-  // A failed KWB.DAT must not cost the highscores: both files are tried
-  // before the error is reported.
-  int settingsError = SaveSettings();
-  int highscoreError = SaveHighscores();
-  if (settingsError && highscoreError) dosfiles::ReportRunError(settingsError, "Schreiben", "KWB.DAT");
-  if (highscoreError) dosfiles::RunError(highscoreError, "Schreiben", "KWB.Hai");
-  if (settingsError) dosfiles::RunError(settingsError, "Schreiben", "KWB.DAT");
+  if (!closeRequested) SaveFiles();
   machine::SetIntVec(0x1B, SavedBreakVector);
   console::TextColor(12);
   ShowNotice();
@@ -228,7 +235,8 @@ int TiefgrabMain() {
       machine::Halt(0);
     }
     if (!StartupDone) LoadHighscores();
+    ShutDown(true);
   }
-  ShutDown();
+  ShutDown(false);
   return 0;
 }

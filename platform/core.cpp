@@ -7,7 +7,11 @@
 // (machine.cpp).
 #include "platform/core.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -31,10 +35,27 @@ uint64_t FramesPresented = 0;
 
 std::atomic<bool> CloseRequested{false};
 std::atomic<bool> DisplayGone{false};
+std::atomic<bool> EndNow{false};
 
-// SIGTERM and SIGHUP (the terminal the game was started from closed) end
-// the game in order, as closing the window does.
-static void OnEndSignal(int) { CloseRequested = true; }
+static int endPipe[2] = {-1, -1};
+int EndNowFd() { return endPipe[0]; }
+
+// Safe in a signal handler: atomics and a write to a pipe.
+void EndAtOnce() {
+  EndNow = true;
+  CloseRequested = true;
+  if (endPipe[1] >= 0) {
+    int saved = errno;
+    ssize_t n = write(endPipe[1], "!", 1);
+    (void)n;
+    errno = saved;
+  }
+}
+
+// SIGTERM and SIGHUP (the terminal the game was started from closed, a
+// session ending) end the game in order, as closing the window does, but
+// at once: whoever sent them waits only a moment.
+static void OnEndSignal(int) { EndAtOnce(); }
 static int holdClose = 0;
 bool CloseInterrupts() { return CloseRequested.load() && holdClose == 0; }
 void HoldCloseRequests(bool hold) { holdClose += hold ? 1 : -1; }
@@ -44,6 +65,9 @@ static bool started = false;
 void EnsureStarted() {
   if (started) return;
   started = true;
+#ifndef __EMSCRIPTEN__
+  if (pipe2(endPipe, O_CLOEXEC | O_NONBLOCK) != 0) endPipe[0] = endPipe[1] = -1;
+#endif
   std::signal(SIGTERM, OnEndSignal);
   std::signal(SIGHUP, OnEndSignal);
   std::signal(SIGPIPE, SIG_IGN);  // a closed terminal or display is an error, not the end
@@ -88,6 +112,7 @@ void HoldOnScreen(bool (*over)()) {
   TakeLatchedPresses();
   const uint64_t until = backend::NowMicros() + 10000000;
   for (;;) {
+    if (EndNow) break;
     backend::PresentFrame();
     uint64_t now = backend::NowMicros();
     if (now >= until || over()) break;

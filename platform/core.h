@@ -63,9 +63,16 @@ extern bool InputArrived;
 extern bool KeyArrived;
 
 extern std::atomic<bool> CloseRequested;
-// The display went away (a logout, a crashed X server): nothing more is
-// drawn or waited for; the program ends in order and keeps its files.
+// The display went away (a logout, a crashed X server).
 extern std::atomic<bool> DisplayGone;
+// The program must end at once: SIGTERM, SIGHUP or the display's loss. It
+// ends in order and keeps its files, but its waits run through and nothing
+// more is shown or sounded, so the files are written within a moment.
+extern std::atomic<bool> EndNow;
+void EndAtOnce();
+// Readable once EndNow is set: a backend's wait watches it too, so that a
+// signal that came to another thread ends the wait as well (-1: none).
+int EndNowFd();
 // A close request that is not held off ends waits early.
 bool CloseInterrupts();
 void HoldCloseRequests(bool hold);

@@ -45,7 +45,7 @@ bool SleepUntil(uint64_t until, bool wakeOnInput) {
       if (flip < left) left = flip + 1;
     }
     bool input = backend::WaitForInput(left);
-    if (CloseInterrupts()) return true;
+    if (CloseInterrupts() || EndNow) return true;
     if (input && wakeOnInput) return true;
     if (ScreenDirty && !GraphicsMode && !wasDirty) return false;  // a blink to show
   }
@@ -53,11 +53,11 @@ bool SleepUntil(uint64_t until, bool wakeOnInput) {
 
 // Waits until the given time, presenting frames that fall due meanwhile.
 static bool WaitUntil(uint64_t until, bool wakeOnInput) {
-  if (DisplayGone) {
-    machine::CheckCloseRequest();
-    return false;  // nobody to show the waits to: the end comes at once
-  }
   for (;;) {
+    if (EndNow) {
+      machine::CheckCloseRequest();
+      return false;  // the end comes at once: the wait runs through
+    }
     uint64_t now = backend::NowMicros();
     if (now >= until) return false;
     uint64_t next = until;

@@ -127,7 +127,19 @@ TEST(ShutDown, ClosingTheWindowAnywhereWritesBothFiles) {
     EXPECT_TRUE(r.Exists("KWB.DAT"));
     EXPECT_TRUE(r.Exists("KWB.Hai"));
     EXPECT_NE(r.out.find("See ya soon ..."), std::string::npos);
+    // The files come before the goodbye: a script that stops the program
+    // a moment after the close finds them.
+    auto hurried = RunScript("close-anywhere", c.script + "close\nwait 0.2\n");
+    EXPECT_EQ(hurried.code, 3);
+    EXPECT_TRUE(hurried.Exists("KWB.DAT") && hurried.Exists("KWB.Hai"));
   }
+  // The files a close writes are those a confirmed quit writes.
+  const std::string raised = ToGame + "click 260 170\nwait 0.5\nclick 158 128\nclick 170 18\nwait 0.5\n";
+  auto closed = RunScript("close-files", raised + "close\nwait 5\n");
+  auto quit = RunScript("quit-files", raised + "key esc\nwait 1\nkey enter\nwait 5\n");
+  EXPECT_EQ(closed.File("KWB.DAT"), quit.File("KWB.DAT"));
+  EXPECT_EQ(closed.File("KWB.Hai"), quit.File("KWB.Hai"));
+  EXPECT_EQ(closed.File("KWB.DAT")[12], '2');  // the raised percentage
   auto early = RunScript("close-notice", "wait 2\nclose\nwait 1\n");
   EXPECT_EQ(early.code, 0);
   EXPECT_FALSE(early.Exists("KWB.DAT"));  // nothing was read, nothing to keep

@@ -81,14 +81,16 @@ void PointerFromWindow(int wx, int wy) {
   core::SetPointer(x, y);
 }
 
-// The window is there and its display with it.
-bool Live() { return Window && !core::DisplayGone; }
+// The window is there and is talked to. Once the game must end at once (a
+// signal, the display's loss) it is left alone: at a logout the X server
+// may die any moment, and a call on its dead connection can wait forever.
+bool Live() { return Window && !core::EndNow; }
 
 void DisplayLost() {
   if (core::DisplayGone) return;
   std::fprintf(stderr, "tiefgrab: the display went away; the game ends and keeps its files\n");
   core::DisplayGone = true;
-  core::CloseRequested = true;
+  core::EndAtOnce();
 }
 
 bool ExtendedKey(SDL_Keycode k, uint8_t& scan) {
@@ -290,10 +292,11 @@ static bool TakeEvents() {
   return input;
 }
 
-// Whether data arrives on the display connection within the time given.
+// Whether data arrives on the display connection within the time given
+// (an end signal ends the wait too).
 static bool DisplayReadable(timespec within) {
-  pollfd p = {DisplayFd, POLLIN, 0};
-  return ppoll(&p, 1, &within, nullptr) > 0;
+  pollfd p[2] = {{DisplayFd, POLLIN, 0}, {core::EndNowFd(), POLLIN, 0}};
+  return ppoll(p, 2, &within, nullptr) > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR));
 }
 
 // Whether the library must take the events now, without waiting for the
@@ -323,11 +326,7 @@ void Pump() {
 
 bool WaitForInput(uint64_t left) {
   if (!Window) return terminal::ReadKeys(int(left / 1000));
-  if (!Live()) {
-    timespec ts = {time_t(left / 1000000), long(left % 1000000) * 1000};
-    nanosleep(&ts, nullptr);
-    return false;
-  }
+  if (!Live()) return false;  // the end comes at once
   bool input = false;
   if (DisplayFd >= 0) {
     if (TakeDue()) {
@@ -412,7 +411,8 @@ void PresentFrame() {
 void FileReplaced(const std::string&, const std::vector<uint8_t>&) {}  // the folder keeps them
 bool FilesHeldElsewhere() { return false; }
 
-void SpeakerChange(uint32_t divisor, unsigned) { audio::Change(Now(), divisor); }
+// Ending at once, nothing more sounds.
+void SpeakerChange(uint32_t divisor, unsigned) { audio::Change(Now(), core::EndNow ? 0 : divisor); }
 
 void WarpPointer(int x, int y) {
   if (!Live()) return;
@@ -434,11 +434,15 @@ void HoldMessage() {
   core::HoldOnScreen([] { return !Live() || CloseEvents != HeldCloses; });
 }
 
-void Shutdown(int) {
+void Shutdown(int exitCode) {
   stats::Write();
   terminal::Restore();
   audio::Shutdown();
-  if (!core::DisplayGone) SDL_Quit();
+  // Ending at once the desktop gets the window back from the X server or
+  // compositor when the program is gone; an orderly end closes it, and
+  // the display dying meanwhile ends the program there.
+  X11EndingWith(exitCode);
+  if (!core::EndNow) SDL_Quit();
 }
 
 }  // namespace backend

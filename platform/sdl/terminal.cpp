@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 #include "platform/backend.h"
 #include "platform/core.h"
@@ -34,10 +33,11 @@ void Enter(const char* why) {
   }
 }
 
+// Waits, ended early by an end signal.
 static void Sleep(int ms) {
   if (ms <= 0) return;
-  timespec ts = {ms / 1000, long(ms % 1000) * 1000000};
-  nanosleep(&ts, nullptr);
+  pollfd p = {core::EndNowFd(), POLLIN, 0};
+  poll(&p, 1, ms);
 }
 
 bool ReadKeys(int timeoutMs) {
@@ -58,8 +58,8 @@ bool ReadKeys(int timeoutMs) {
     Sleep(timeoutMs);
     return false;
   }
-  pollfd p = {0, POLLIN, 0};
-  if (poll(&p, 1, timeoutMs) <= 0) return false;
+  pollfd p[2] = {{0, POLLIN, 0}, {core::EndNowFd(), POLLIN, 0}};
+  if (poll(p, 2, timeoutMs) <= 0 || !p[0].revents) return false;
   unsigned char buf[core::KeyBufferKeys];
   ssize_t n = read(0, buf, std::min(room, sizeof buf));
   if (n <= 0) {

@@ -5,12 +5,15 @@
 #include <X11/Xutil.h>
 #endif
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <vector>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 static Display* Connection = nullptr;
 static void (*Lost)() = nullptr;
+static int EndingWith = -1;
 // The presenter's own connection, the window there, its image.
 static Display* Own = nullptr;
 static Window OwnWindow = 0;
@@ -48,13 +51,24 @@ void X11WatchConnection(void (*lost)()) {
   if (!Connection) return;
   Lost = lost;
   // The default handler prints Xlib's own line; the game says it itself.
-  XSetIOErrorHandler([](Display*) { return 0; });
+  XSetIOErrorHandler([](Display*) {
+    if (EndingWith >= 0) _exit(EndingWith);
+    return 0;
+  });
   // Returning from the exit handler (libX11 1.7 and later) leaves the
   // connection closed and every later call on it without effect.
   XSetIOErrorExitHandler(Connection, [](Display*, void*) { if (Lost) Lost(); }, nullptr);
   if (Own) XSetIOErrorExitHandler(Own, [](Display*, void*) { if (Lost) Lost(); }, nullptr);
 #else
   (void)lost;
+#endif
+}
+
+void X11EndingWith(int exitCode) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  EndingWith = exitCode;
+#else
+  (void)exitCode;
 #endif
 }
 

@@ -12,6 +12,10 @@ bool X11EventsQueued();
 // Xlib ends the program by default. Instead lost() is called and the
 // program goes on without the display.
 void X11WatchConnection(void (*lost)());
+// The program is ending with this exit code: its files are written, so a
+// connection that breaks now ends it at once (a logout in the middle of
+// closing the window would leave Xlib waiting on the dead connection).
+void X11EndingWith(int exitCode);
 
 // Frames without a round trip: the window's pixels are ours and go to the
 // X server with XPutImage on a second connection, flushed, never synced (a
