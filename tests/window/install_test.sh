@@ -2,11 +2,13 @@
 # Installs the game into a fresh prefix and starts it through its launcher
 # as a normal user with a fresh home, under Xvfb: the data folder is made
 # with the picture in it and the main screen is reached; a damaged picture
-# there is replaced at the next start. The desktop entry names the launcher
-# by its full path, the entry and the AppStream file validate. Then the
-# Debian package: lintian finds no error and no warning, and the package,
-# unpacked into a scratch root (never installed into this machine's own
-# package set), plays the same way.
+# there (cut short, a folder, a dangling link) is replaced at the next
+# start; without HOME the data folder is in the home the user database
+# gives. The manual page names the installed picture's folder. The desktop
+# entry names the launcher by its full path, the entry and the AppStream
+# file validate. Then the Debian package: lintian finds no error and no
+# warning, and the package, unpacked into a scratch root (never installed
+# into this machine's own package set), plays the same way.
 #   install_test.sh BUILD_DIR
 set -euo pipefail
 build=$(readlink -f "$1")
@@ -67,16 +69,43 @@ appstreamcli validate --no-net "$work/prefix/share/metainfo/org.tiefgrab.Tiefgra
 "$work/prefix/bin/tiefgrab" --version | grep -q '^tiefgrab [0-9]' || { echo "no version"; exit 1; }
 play_through_launcher "$work/prefix/bin/tiefgrab" "$work/home"
 
-# A picture cut short in the data folder is replaced at the next start.
+# The manual page names where the picture was installed.
+zcat "$work/prefix/share/man/man6/tiefgrab.6.gz" | grep -qx ".I $work/prefix/share/tiefgrab" || {
+  echo "the manual page does not name $work/prefix/share/tiefgrab"; exit 1; }
+
+start_briefly() {  # env assignments for the launcher: started, then ended by SIGTERM
+  as_player env "$@" DISPLAY="$DISPLAY" SDL_AUDIODRIVER=dummy "$work/prefix/bin/tiefgrab" >/dev/null 2>&1 &
+  local pid=$!
+  sleep 2
+  pkill -TERM -f "$work/prefix/libexec/tiefgrab/tiefgrab" 2>/dev/null || true
+  wait "$pid" || true
+}
+
+# A picture that is no regular file of 64,000 bytes in the data folder is
+# replaced at the next start: cut short, a folder, a dangling link.
 data="$work/home/.local/share/tiefgrab"
-head -c 1000 "$build/KWB.PIC" >"$data/KWB.PIC"
-as_player env HOME="$work/home" XDG_DATA_HOME= DISPLAY="$DISPLAY" SDL_AUDIODRIVER=dummy \
-  "$work/prefix/bin/tiefgrab" >/dev/null 2>&1 &
-pid=$!
-sleep 2
-pkill -TERM -f "$work/prefix/libexec/tiefgrab/tiefgrab" 2>/dev/null || true
-wait "$pid" || true
-[ "$(stat -c %s "$data/KWB.PIC")" -eq 64000 ] || { echo "the damaged picture was not replaced"; exit 1; }
+for damage in short folder dangling; do
+  rm -rf "$data/KWB.PIC"
+  case $damage in
+    short) head -c 1000 "$build/KWB.PIC" >"$data/KWB.PIC" ;;
+    folder) mkdir -p "$data/KWB.PIC/inside" ;;
+    dangling) ln -s "$work/nowhere" "$data/KWB.PIC" ;;
+  esac
+  [ "$(id -u)" -eq 0 ] && chown -R -h nobody "$data/KWB.PIC" 2>/dev/null || true
+  start_briefly HOME="$work/home" XDG_DATA_HOME=
+  [ -f "$data/KWB.PIC" ] && [ ! -L "$data/KWB.PIC" ] && [ "$(stat -c %s "$data/KWB.PIC")" -eq 64000 ] || {
+    echo "the picture ($damage) was not replaced"; exit 1; }
+done
+
+# Started without HOME: the data folder in the home the user database
+# gives (here a stand-in for getent), never at the root.
+mkdir -p "$work/fakebin" "$work/pwhome"
+printf '#!/bin/sh\necho "player:x:%s:%s::%s:/bin/sh"\n' "$(id -u nobody)" "$(id -g nobody)" "$work/pwhome" \
+  >"$work/fakebin/getent"
+chmod 755 "$work/fakebin/getent"
+[ "$(id -u)" -eq 0 ] && chown nobody "$work/pwhome" 2>/dev/null || true
+start_briefly -u HOME XDG_DATA_HOME= PATH="$work/fakebin:$PATH"
+[ -f "$work/pwhome/.local/share/tiefgrab/KWB.PIC" ] || { echo "without HOME no data folder in the user's home"; exit 1; }
 
 if [ "${TIEFGRAB_SKIP_DEB:-}" != 1 ]; then
   (cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null)
@@ -85,6 +114,8 @@ if [ "${TIEFGRAB_SKIP_DEB:-}" != 1 ]; then
   [ -z "$findings" ] || { echo "lintian:"; echo "$findings"; exit 1; }
   dpkg-deb -x "$deb" "$work/root"
   chmod 755 "$work/root"
+  zcat "$work/root/usr/share/man/man6/tiefgrab.6.gz" | grep -qx ".I /usr/share/tiefgrab" || {
+    echo "the package's manual page does not name /usr/share/tiefgrab"; exit 1; }
   grep -qx "Exec=/usr/games/tiefgrab" "$work/root/usr/share/applications/tiefgrab.desktop" || {
     echo "the package's desktop entry does not name /usr/games/tiefgrab"; exit 1; }
   play_through_launcher "$work/root/usr/games/tiefgrab" "$work/home-deb"
