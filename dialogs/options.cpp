@@ -133,6 +133,7 @@ void DrawOptionStates() {
 }
 
 KeyPair CaptureLayerKey() {
+  console::CaptureKeys(true);
   for (;;) {
     do ReadClockAndTickMelody();
     while (!console::KeyPressed());
@@ -141,7 +142,10 @@ KeyPair CaptureLayerKey() {
     // its second byte: the pair goes raw into KWB.DAT, where a line end
     // or a text end mark would break the file.
     if (k.first != ExtendedKey) k.second = NoSecondKey;
-    if (AcceptableLayerKey(k)) return k;
+    if (AcceptableLayerKey(k)) {
+      console::CaptureKeys(false);
+      return k;
+    }
   }
 }
 

@@ -185,12 +185,15 @@ static void ShutDown(bool closeRequested) {
   machine::Halt(0);
 }
 
-// A second copy in the same folder would write its own settings and
-// highscores over the first one's at its end: it says so and ends.
-static void RefuseSecondCopy() {
+// A second copy in the same folder (or tab of the browser) would write its
+// own settings and highscores over the first one's at its end: it says so
+// and ends.
+static void RefuseSecondCopy(dosfiles::FilesHolder holder) {
   console::ClrScr();
   console::TextColor(12);
-  console::Writeln(cp437::FromUtf8("Tiefgrab läuft schon in diesem Verzeichnis."));
+  console::Writeln(cp437::FromUtf8(holder == dosfiles::FilesHolder::Browser
+                                       ? "Tiefgrab läuft schon in einem anderen Fenster oder Tab dieses Browsers."
+                                       : "Tiefgrab läuft schon in diesem Verzeichnis."));
   console::TextColor(7);
   console::Writeln(cp437::FromUtf8("Einstellungen und Highscores gehören dem laufenden Spiel."));
   machine::HaltWithMessage(0);
@@ -198,7 +201,7 @@ static void RefuseSecondCopy() {
 
 int TiefgrabMain() {
   machine::SetStateWriter(WriteGameState);
-  if (!dosfiles::ClaimFolder()) RefuseSecondCopy();
+  if (auto holder = dosfiles::ClaimFolder(); holder != dosfiles::FilesHolder::Free) RefuseSecondCopy(holder);
   dosfiles::RemoveLeftovers({"KWB.DAT", "KWB.Hai"});
   SavedBreakVector = machine::GetIntVec(0x1B);
   machine::SetIntVec(0x1B, BreakHandler);

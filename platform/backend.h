@@ -19,6 +19,11 @@ bool WaitForInput(uint64_t micros);
 void PresentFrame();           // show the current screen now
 void SpeakerChange(uint32_t divisor, unsigned requestedHz);  // 0 = silent
 void WarpPointer(int x, int y);
+// What the game reads the keys for from now on: single keys, a line of text
+// (a name: a backend may show a keyboard for it), or whatever key comes next
+// (a layer key being chosen: even keys the host keeps for itself).
+enum class KeyUse { Keys, Line, AnyKey };
+void KeyUseChanged(KeyUse use);
 void ModeChanged();            // graphics <-> text
 void Shutdown(int exitCode);   // the program ends
 // The text screen holds a message that ends the program: keep it in view

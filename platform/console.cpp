@@ -156,38 +156,35 @@ static void EraseBack() {
   AllRows();
 }
 
+void CaptureKeys(bool on) { backend::KeyUseChanged(on ? backend::KeyUse::AnyKey : backend::KeyUse::Keys); }
+
+bool EditLine(std::string& line, uint8_t k) {
+  if (k == 13) return true;
+  if (k == 8 && !line.empty()) line.pop_back();
+  if (k == 27) line.clear();
+  if (k >= 32 && line.size() < 126) line += char(k);
+  return false;
+}
+
 std::string ReadLine() {
   std::string line;
+  backend::KeyUseChanged(backend::KeyUse::Line);
   try {
     for (;;) {
       uint8_t k = ReadKey();
-      if (k == 13) break;
       if (k == 0) {
         ReadKey();  // the scan code of an extended key
         continue;
       }
-      if (k == 8) {
-        if (!line.empty()) {
-          line.pop_back();
-          EraseBack();
-        }
-        continue;
-      }
-      if (k == 27) {
-        while (!line.empty()) {
-          line.pop_back();
-          EraseBack();
-        }
-        continue;
-      }
-      if (k < 32) continue;
-      if (line.size() >= 126) continue;
-      line += char(k);
-      WriteChar(k);
+      std::string before = line;
+      if (EditLine(line, k)) break;
+      for (size_t n = before.size(); n > line.size(); n--) EraseBack();
+      if (line.size() > before.size()) WriteChar(k);
     }
   } catch (const machine::CloseRequest&) {
     // The window is closing: what was typed counts as entered.
   }
+  backend::KeyUseChanged(backend::KeyUse::Keys);
   lineMirror.clear();
   WriteChar(13);
   WriteChar(10);

@@ -25,9 +25,14 @@ void WriteInt(long value, int width);
 // Line input with echo: Backspace deletes, Escape clears, Enter ends,
 // at most 126 characters.
 std::string ReadLine();
+// What key k does to a line being read; true for Enter, which ends it.
+bool EditLine(std::string& line, uint8_t k);
 
 bool KeyPressed();
 uint8_t ReadKey();
+// The game takes whatever key comes next as a key of its own (a layer key
+// being chosen): keys a host keeps for itself (a browser's F5) reach it too.
+void CaptureKeys(bool on);
 
 // Video BIOS function 1: cursor shape (CX); 2000h hides the cursor.
 void SetCursorShape(uint16_t cx);

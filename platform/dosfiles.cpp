@@ -245,20 +245,21 @@ int32_t ReadInteger(const std::string& text) {
 
 static bool folderHeld = false;
 
-bool ClaimFolder() {
+FilesHolder ClaimFolder() {
   static int fd = -1;
-  if (fd >= 0) return true;
-  if (backend::FilesHeldElsewhere()) return false;
+  if (fd >= 0) return FilesHolder::Free;
+  if (backend::FilesHeldElsewhere()) return FilesHolder::Browser;
   fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return true;  // nothing to hold; the files tell what they can
+  if (fd < 0) return FilesHolder::Free;  // nothing to hold; the files tell what they can
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
     folderHeld = true;
-    return true;
+    return FilesHolder::Free;
   }
   bool held = errno == EWOULDBLOCK;
   close(fd);
   fd = -1;
-  return !held;  // a folder that cannot be locked at all is not held
+  // A folder that cannot be locked at all is not held.
+  return held ? FilesHolder::Folder : FilesHolder::Free;
 }
 
 // The temporary name of a save of name: "." name "-" and six letters or

@@ -60,10 +60,12 @@ std::vector<std::string> SplitTextLines(const std::vector<uint8_t>& data, size_t
 // beyond 32 bits or for a line longer than any valid one.
 int32_t ReadInteger(const std::string& text);
 
-// One copy of the game a folder: true when this copy may keep its files
-// here, false when another copy running in the same folder holds them.
-// The claim lasts until the program ends.
-bool ClaimFolder();
+// One copy of the game a folder: Free when this copy may keep its files
+// here, otherwise who holds them: another copy running in the same folder,
+// or one in another window or tab of the same browser (the page keeps its
+// files in the browser). The claim lasts until the program ends.
+enum class FilesHolder { Free, Folder, Browser };
+FilesHolder ClaimFolder();
 // Removes what saves of these files left behind when the program was
 // killed in the middle (regular files of the temporary names only), while
 // this copy holds the folder.

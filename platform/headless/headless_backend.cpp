@@ -84,6 +84,7 @@ void SpeakerChange(uint32_t divisor, unsigned hz) {
 
 void WarpPointer(int, int) {}
 void HoldMessage() {}
+void KeyUseChanged(KeyUse) {}
 void FileReplaced(const std::string&, const std::vector<uint8_t>&) {}
 bool FilesHeldElsewhere() { return false; }
 void ModeChanged() {}

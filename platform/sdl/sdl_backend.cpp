@@ -428,6 +428,9 @@ void ModeChanged() {
 }
 
 static int HeldCloses = 0;  // close requests when the message came
+// The window takes every key as the game's, and text input is always on.
+void KeyUseChanged(KeyUse) {}
+
 void HoldMessage() {
   if (!Live()) return;
   HeldCloses = CloseEvents;

@@ -114,7 +114,8 @@ var Page = {
   // The speaker: a square wave with a ramp of about a millisecond at each
   // start and stop. The game's clock maps to the audio clock with a short
   // lead; a tone that would come too late (or the clocks drifted) sets the
-  // mapping anew. The audio stops after two seconds of silence.
+  // mapping anew. The audio stops after two seconds of silence, and while
+  // the tab is hidden (the game's clock goes on).
   Volume: 0.12,
   Lead: 0.012,
   startAudio: function () {
@@ -128,7 +129,7 @@ var Page = {
     osc.connect(gain);
     gain.connect(ctx.destination);
     osc.start();
-    Page.audio = { ctx: ctx, osc: osc, gain: gain, offset: null, idle: 0 };
+    Page.audio = { ctx: ctx, osc: osc, gain: gain, offset: null, idle: 0, sounding: false };
     ctx.suspend();
   },
 
@@ -142,7 +143,8 @@ var Page = {
     if (!a) return;  // before the first key or click the browser allows no sound
     if (a.idle) clearTimeout(a.idle);
     a.idle = 0;
-    if (hz > 0 && a.ctx.state !== 'running') a.ctx.resume();
+    a.sounding = hz > 0;
+    if (hz > 0 && a.ctx.state !== 'running' && !document.hidden) a.ctx.resume();
     var now = a.ctx.currentTime, t = a.offset === null ? -1 : when - a.offset;
     if (t < now + 0.002 || t > now + 0.25) {
       a.offset = when - (now + Page.Lead);
@@ -161,25 +163,57 @@ var Page = {
     }
   },
 
+  visibilityChange: function () {
+    var a = Page.audio;
+    if (!a || Page.exited) return;
+    if (document.hidden) a.ctx.suspend();
+    else if (a.sounding) a.ctx.resume();
+  },
+
   toBase64: function (bytes) {
     var s = '';
     for (var i = 0; i < bytes.length; i++) s += String.fromCharCode(bytes[i]);
     return btoa(s);
   },
 
+  // What the page says to the player beside the game (the bar's notice).
+  Says: {
+    NoStorage: 'Dieser Browser lässt die Seite nichts speichern: Einstellungen und Highscores gehen beim ' +
+               'Schließen verloren.',
+    StorageFull: 'Der Speicher des Browsers für diese Seite ist voll: Einstellungen und Highscores werden ' +
+                 'nicht gespeichert.',
+    NotKept: 'Der Speicher des Browsers für diese Seite ist voll: %s wurde nicht gespeichert.'
+  },
+  notice: function (text) {
+    document.getElementById('notice').textContent = text;
+  },
+  storageFailed: function (e, name) {
+    if (e && e.name === 'QuotaExceededError') Page.notice(name ? Page.Says.NotKept.replace('%s', name) : Page.Says.StorageFull);
+    else Page.notice(Page.Says.NoStorage);
+  },
+
   // A file the game replaced, kept at once: a closing tab has no time
-  // left for anything asynchronous.
+  // left for anything asynchronous. What was kept before stays when the
+  // browser refuses the new one.
   store: function (name, data, size) {
     var n = UTF8ToString(name);
     try {
       localStorage.setItem(Page.StorePrefix + n, Page.toBase64(HEAPU8.subarray(data, data + size)));
     } catch (e) {
-      console.warn('tiefgrab: ' + n + ' could not be kept in this browser: ' + e);
+      Page.storageFailed(e, n);
     }
   },
 
-  // The files kept from an earlier visit, into the game's folder.
+  // The files kept from an earlier visit, into the game's folder; a browser
+  // that keeps nothing for the page (or has no room left) is named at once.
   restoreFiles: function () {
+    try {
+      var probe = Page.StorePrefix + 'probe';
+      localStorage.setItem(probe, '');
+      localStorage.removeItem(probe);
+    } catch (e) {
+      Page.storageFailed(e, null);
+    }
     Page.Files.forEach(function (n) {
       var b64 = null;
       try {
@@ -229,9 +263,35 @@ var Page = {
     Page.canvas.focus();
   },
 
+  // The screen's mode and what the game reads the keys for (as
+  // web_backend.cpp tells them).
+  graphics: false,
+  use: 0,
+  KeyUse: { Keys: 0, Line: 1, AnyKey: 2 },
+  mode: function (graphics) {
+    Page.graphics = !!graphics;
+  },
+  keyUse: function (use) {
+    Page.use = use;
+  },
+
+  // The player's layer keys as the game keeps them: pairs of a character and
+  // '.', or 0 and a scan code.
+  layerKeys: function () {
+    var s = window.tiefgrab.state();
+    return [s.KeyDeeper, s.KeyHigher];
+  },
+  // A function key is the browser's (F5 reloads), unless the player chose it
+  // as a layer key or the game is taking whatever key comes next.
+  gameTakes: function (scan) {
+    if (Page.use === Page.KeyUse.AnyKey) return true;
+    return Page.layerKeys().some(function (k) { return k[0] === 0 && k[1] === scan; });
+  },
+
   // Keys as the BIOS delivers them: the game's control keys as codes, the
-  // cursor and function keys as extended keys, the rest as characters.
-  Codes: { Enter: 13, NumpadEnter: 13, Escape: 27, Backspace: 8, Tab: 9 },
+  // cursor and function keys as extended keys, the rest as characters. Tab
+  // moves the focus, as on any page: the game never reads it.
+  Codes: { Enter: 13, Escape: 27, Backspace: 8 },
   Extended: {
     F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
     Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77, End: 79, ArrowDown: 80,
@@ -246,7 +306,9 @@ var Page = {
     }
     var altGr = e.getModifierState && e.getModifierState('AltGraph');
     if ((e.ctrlKey || e.metaKey || e.altKey) && !altGr) return;  // the browser's own shortcuts
+    if (e.isComposing || e.target.tagName === 'BUTTON' && (e.key === 'Enter' || e.key === ' ')) return;
     var code = Page.Codes[e.key], ext = Page.Extended[e.key];
+    if (ext !== undefined && /^F[0-9]+$/.test(e.key) && !Page.gameTakes(ext)) return;
     if (code !== undefined) Page.queue(Page.KeyChar, code, 0);
     else if (ext !== undefined) Page.queue(Page.KeyExtended, ext, 0);
     else if ([...e.key].length === 1) Page.queue(Page.KeyText, e.key.codePointAt(0), 0);
@@ -288,12 +350,8 @@ var Page = {
     document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
     document.addEventListener('wheel', function (e) { e.preventDefault(); }, { passive: false });
     window.addEventListener('pagehide', Page.pageHide);
-    // The program's end unwinds from inside a resumed wait.
-    window.addEventListener('unhandledrejection', function (e) {
-      if (e.reason instanceof ExitStatus) e.preventDefault();
-    });
+    document.addEventListener('visibilitychange', Page.visibilityChange);
     document.getElementById('fullscreen').addEventListener('click', Page.toggleFullscreen);
-    document.getElementById('again').addEventListener('click', function () { location.reload(); });
     c.focus();
     window.tiefgrab = {
       state: function () { return JSON.parse(UTF8ToString(Module._tiefgrab_state())); },
@@ -316,6 +374,7 @@ var Page = {
       tones: function () { return Page.tones.slice(); },
       frames: function () { return Page.frames.slice(); },
       get sound() { return Page.audio ? Page.audio.ctx.state : 'none'; },
+      get keyUse() { return Page.use; },
       get exited() { return Page.exited; },
       get exitCode() { return Page.exitCode; }
     };

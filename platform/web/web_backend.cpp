@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/console.h"
 #include "platform/core.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
@@ -26,6 +27,11 @@ EM_JS(void, page_put, (uint8_t* pixels, int w, int h, const int* rects, int coun
 EM_JS(void, page_tone, (double when, double hz, int requestedHz), { Page.tone(when, hz, requestedHz); });
 EM_JS(void, page_store, (const char* name, const uint8_t* data, int size), { Page.store(name, data, size); });
 EM_JS(void, page_ended, (int code), { Page.ended(code); });
+// The program has ended: it stays suspended for good (the page shows that
+// it ended), so that no exit unwinds through the page's event handlers.
+EM_ASYNC_JS(void, page_rest, (), { await new Promise(function () {}); });
+EM_JS(void, page_mode, (int graphics), { Page.mode(graphics); });
+EM_JS(void, page_key_use, (int use, const char* line), { Page.keyUse(use, UTF8ToString(line)); });
 EM_JS(int, page_closing, (), { return Page.closing ? 1 : 0; });
 EM_JS(int, page_files_held, (), { return Page.filesHeld ? 1 : 0; });
 
@@ -150,6 +156,7 @@ void FileReplaced(const std::string& name, const std::vector<uint8_t>& data) {
 void WarpPointer(int, int) {}
 
 void ModeChanged() {
+  page_mode(core::GraphicsMode ? 1 : 0);
   FullRedraw = true;
   core::MarkScreenDirty();
 }
@@ -160,9 +167,36 @@ void HoldMessage() {
   core::HoldOnScreen([] { return Closing() || CloseEvents != HeldCloses; });
 }
 
-void Shutdown(int exitCode) { page_ended(exitCode); }
+// The page shows a text field for a name (the phone's keyboard), starting
+// with what the keys typed ahead make of it, and gives the browser's own
+// keys to the game while a layer key is chosen.
+void KeyUseChanged(KeyUse use) {
+  std::string line;
+  if (use == KeyUse::Line) {
+    TakeEvents();
+    for (size_t i = 0; i < core::Keys.size(); i++) {
+      if (core::Keys[i] == 0)
+        i++;  // an extended key and its scan code
+      else if (console::EditLine(line, core::Keys[i]))
+        break;
+    }
+  }
+  page_key_use(int(use), cp437::ToUtf8(line).c_str());
+}
+
+void Shutdown(int exitCode) {
+  page_ended(exitCode);
+  page_rest();
+}
 
 }  // namespace backend
+
+// The character a typed code point gives the game, 0 for none (the page's
+// name field keeps only what the game takes).
+extern "C" EMSCRIPTEN_KEEPALIVE int tiefgrab_cp437(int codePoint) {
+  int c = cp437::FromUnicode(uint32_t(codePoint));
+  return c >= 32 ? c : 0;
+}
 
 // The test hook's view of the game: the state as the headless runner
 // writes it.

@@ -4,9 +4,9 @@
 //    the canvas as WORK/web/NAME.png, the tones the speaker was given as
 //    WORK/web/tones.txt (Hz a line), the files the page kept afterwards as
 //    WORK/web/KWB.DAT and KWB.Hai, the exit code in WORK/web/exit.txt.
-// 2. In a new profile: a second tab refused, the mine percentage raised in
-//    the options dialog, then the tab closed: the files kept on closing go
-//    to WORK/close/.
+// 2. In a new profile: a second tab refused (in the words for a tab), the
+//    mine percentage raised in the options dialog, then the tab closed:
+//    the files kept on closing go to WORK/close/.
 // 3. The next visit there starts with the kept settings, and a reload in
 //    the middle of a game keeps both files whole.
 // Prints what it checks; exits 1 when a check of its own fails (the
@@ -14,14 +14,10 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { findChromium, quietFlags, serveSite } from './site.mjs';
+import { act, checks, findChromium, playTimeline, quietFlags, serveSite, toMainScreen } from './site.mjs';
 
 const [site, work, stepsFile] = process.argv.slice(2);
-let failed = false;
-const check = (ok, what) => {
-  console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
-  if (!ok) failed = true;
-};
+const { check, finish } = checks();
 
 const server = await serveSite(site);
 const url = server.url;
@@ -32,64 +28,28 @@ const browser = await chromium.launch({ executablePath: findChromium(), args: qu
 // pictures.
 async function openPage(context) {
   const page = await context.newPage();
-  page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
+  page.on('pageerror', (e) => check(false, `no page error (${e.message})`));
+  const lines = [];
+  page.on('console', (m) => lines.push(m.text()));
   await page.setViewportSize({ width: 960, height: 720 + 26 });
   await page.goto(url);
   await page.waitForFunction(() => window.tiefgrab !== undefined);
   const start = Date.now();
   const box = await page.locator('#screen').boundingBox();
   if (box.width !== 960 || box.height !== 720) throw new Error(`the canvas is ${box.width} x ${box.height}, not 960 x 720`);
-  return { page, start };
+  return { page, start, lines };
 }
 
-// A point of the 320 x 200 screen on the canvas, as the window test aims.
-const at = (x, y) => [x * 3 + 1, Math.floor((y * 36 + 18) / 10)];
-async function act(page, what, a, b) {
-  if (what === 'key') await page.keyboard.press(a === 'Return' ? 'Enter' : a);
-  else if (what === 'click' || what === 'rclick') {
-    const [x, y] = at(Number(a), Number(b));
-    await page.mouse.move(x, y);
-    await page.waitForTimeout(100);
-    await page.mouse.click(x, y, { button: what === 'rclick' ? 'right' : 'left' });
-  }
-}
-const sleepUntil = async (page, start, seconds) => {
-  const left = start + seconds * 1000 - Date.now();
-  if (left > 0) await page.waitForTimeout(left);
-};
 const files = (page) => page.evaluate(() => window.tiefgrab.files());
 const writeFiles = (kept, dir) => {
   for (const [name, b64] of Object.entries(kept)) fs.writeFileSync(path.join(dir, name), Buffer.from(b64, 'base64'));
 };
-// Past the notice, through the intro, to the main screen.
-async function toMainScreen(page, start) {
-  await sleepUntil(page, start, 11);
-  await act(page, 'key', 'Return');
-  await sleepUntil(page, start, 14);
-  await act(page, 'click', 160, 100);
-  await sleepUntil(page, start, 16);
-}
 
-try {
+await finish(async () => {
   // 1. The timeline.
-  const steps = fs.readFileSync(stepsFile, 'utf8').trim().split('\n').map((l) => l.trim().split(/\s+/));
-  const dir = path.join(work, 'web');
-  fs.mkdirSync(dir, { recursive: true });
   const context = await browser.newContext();
   const { page, start } = await openPage(context);
-  for (const [seconds, what, a, b] of steps) {
-    await sleepUntil(page, start, Number(seconds));
-    if (what === 'shot') await page.locator('#screen').screenshot({ path: path.join(dir, `${a}.png`) });
-    if (what === 'shot' && a === 'main')
-      check(await page.evaluate(() => window.tiefgrab.sound) === 'running', 'the melody sounds on the main screen');
-    else await act(page, what, a, b);
-  }
-  await page.waitForFunction(() => window.tiefgrab.exited, null, { timeout: 15000 });
-  fs.writeFileSync(path.join(dir, 'tones.txt'), (await page.evaluate(() => window.tiefgrab.tones())).map((t) => t[1]).join('\n') + '\n');
-  fs.writeFileSync(path.join(dir, 'exit.txt'), `${await page.evaluate(() => window.tiefgrab.exitCode)}\n`);
-  const kept = await files(page);
-  check('KWB.DAT' in kept && 'KWB.Hai' in kept, 'the page kept KWB.DAT and KWB.Hai after the game');
-  writeFiles(kept, dir);
+  await playTimeline(page, start, stepsFile, path.join(work, 'web'), check);
   await page.close();
 
   await context.close();
@@ -110,6 +70,8 @@ try {
   await second.page.keyboard.press('Enter');
   await second.page.waitForFunction(() => window.tiefgrab.exited, null, { timeout: 15000 });
   check(await second.page.evaluate(() => window.tiefgrab.exitCode) === 0, 'a second tab ends with 0');
+  check(second.lines.includes('Tiefgrab läuft schon in einem anderen Fenster oder Tab dieses Browsers.'),
+    'a second tab says that the game runs in another window or tab');
   check(JSON.stringify(await files(second.page)) === JSON.stringify(before), 'a second tab leaves the files alone');
   await second.page.close();
   await act(closing.page, 'rclick', 100, 70);
@@ -141,10 +103,4 @@ try {
   await toMainScreen(again.page, reloadStart);
   check(await percent(again.page) === 2, `the reloaded page plays with the kept 2 % (${await percent(again.page)} %)`);
   await fresh.close();
-} catch (e) {
-  console.log(`FAILED: ${e.stack || e}`);
-  failed = true;
-}
-await browser.close();
-server.close();
-process.exit(failed ? 1 : 0);
+}, () => browser.close(), () => server.close());

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The web page in headless Chromium (web_test.mjs) against the headless
-# runner: the timeline's shots equal the runner's pictures (the sand
-# excluded, as in the window test), the speaker gets the runner's tones,
-# the files the page kept equal the
+# The web page in headless Chromium (web_test.mjs) and Firefox ESR
+# (firefox_test.mjs) against the headless runner: the timeline's shots
+# equal the runner's pictures (the sand excluded, as in the window test),
+# the speaker gets the runner's tones, the files the page kept equal the
 # runner's, and a tab closed in the options dialog kept both files with
-# the change made there.
+# the change made there. Beside them the page's own tests: what it says
+# and which keys it leaves to the browser (page_test.mjs).
 #   web_test.sh BUILD_DIR SITE_DIR
 set -euo pipefail
 here=$(dirname "$(readlink -f "$0")")
@@ -21,7 +22,9 @@ keep() {
   rm -rf "$work"
 }
 trap 'keep $?' EXIT
-[ -d "$here/node_modules/playwright-core" ] || npm ci --prefix "$here" --no-audit --no-fund >/dev/null
+for m in playwright-core puppeteer-core axe-core; do
+  [ -d "$here/node_modules/$m" ] || { npm ci --prefix "$here" --no-audit --no-fund >/dev/null; break; }
+done
 
 source "$here/../window/timeline.sh"
 mkdir -p "$work/headless"
@@ -29,25 +32,43 @@ cp "$build/KWB.PIC" "$work/headless/"
 run_timeline_headless "$build" "$work/headless"
 printf '%s\n' "${steps[@]}" >"$work/steps.txt"
 
-node "$here/web_test.mjs" "$site" "$work" "$work/steps.txt"
-
+# Side by side, each with its own log, shown in this order afterwards.
 failed=0
-compare="$here/../window/compare.py"
-echo -n "intro: "
-python3 "$compare" "$work/web/intro.png" "$work/headless/intro.png" --all --diff "$work/intro-diff.png" || failed=1
-for shot in main layer2 options help help2 quit; do
-  echo -n "$shot: "
-  python3 "$compare" "$work/web/$shot.png" "$work/headless/$shot.png" --diff "$work/$shot-diff.png" || failed=1
+run() {  # name command...
+  local name=$1
+  shift
+  "$@" >"$work/$name.log" 2>&1 &
+  pids+=("$!:$name")
+}
+pids=()
+run chromium node "$here/web_test.mjs" "$site" "$work" "$work/steps.txt"
+run firefox node "$here/firefox_test.mjs" "$site" "$work" "$work/steps.txt"
+run page node "$here/page_test.mjs" "$site"
+for p in "${pids[@]}"; do
+  wait "${p%%:*}" || failed=1
+  cat "$work/${p#*:}.log"
 done
-# The same notes and sweeps up to the end of the runner's log (taken
-# before the goodbye), tone for tone; a note and a sweep that meet may come
-# in either order, as the moments differ by milliseconds.
-n=$(wc -l <"$work/headless/speaker.txt")
-cmp <(cut -d' ' -f2 "$work/headless/speaker.txt" | sort -n) <(head -n "$n" "$work/web/tones.txt" | sort -n) ||
-  { echo "the speaker's tones differ from the runner's"; failed=1; }
-[ "$(cat "$work/web/exit.txt")" = 0 ] || { echo "the game ended with $(cat "$work/web/exit.txt")"; failed=1; }
-timeline_settings | cmp - "$work/web/KWB.DAT" || { echo "KWB.DAT differs"; failed=1; }
-cmp "$work/headless/KWB.Hai" "$work/web/KWB.Hai" || { echo "KWB.Hai differs"; failed=1; }
+
+compare="$here/../window/compare.py"
+for browser in web firefox; do
+  echo -n "$browser intro: "
+  python3 "$compare" "$work/$browser/intro.png" "$work/headless/intro.png" --all --diff "$work/$browser-intro-diff.png" ||
+    failed=1
+  for shot in main layer2 options help help2 quit; do
+    echo -n "$browser $shot: "
+    python3 "$compare" "$work/$browser/$shot.png" "$work/headless/$shot.png" --diff "$work/$browser-$shot-diff.png" ||
+      failed=1
+  done
+  # The same notes and sweeps up to the end of the runner's log (taken
+  # before the goodbye), tone for tone; a note and a sweep that meet may
+  # come in either order, as the moments differ by milliseconds.
+  n=$(wc -l <"$work/headless/speaker.txt")
+  cmp <(cut -d' ' -f2 "$work/headless/speaker.txt" | sort -n) <(head -n "$n" "$work/$browser/tones.txt" | sort -n) ||
+    { echo "$browser: the speaker's tones differ from the runner's"; failed=1; }
+  [ "$(cat "$work/$browser/exit.txt")" = 0 ] || { echo "$browser: the game ended with $(cat "$work/$browser/exit.txt")"; failed=1; }
+  timeline_settings | cmp - "$work/$browser/KWB.DAT" || { echo "$browser: KWB.DAT differs"; failed=1; }
+  cmp "$work/headless/KWB.Hai" "$work/$browser/KWB.Hai" || { echo "$browser: KWB.Hai differs"; failed=1; }
+done
 printf '10\r\n10\r\n10\r\n2\r\n2.\r\n1.\r\n' | cmp - "$work/close/KWB.DAT" || { echo "KWB.DAT after the tab's close differs"; failed=1; }
 cmp "$work/headless/KWB.Hai" "$work/close/KWB.Hai" || { echo "KWB.Hai after the tab's close differs"; failed=1; }
 [ $failed -eq 0 ] || exit 1
