@@ -260,7 +260,7 @@ var Page = {
   toggleFullscreen: function () {
     if (document.fullscreenElement) document.exitFullscreen();
     else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen();
-    Page.canvas.focus();
+    Page.focusInput();
   },
 
   // The screen's mode and what the game reads the keys for (as
@@ -271,8 +271,50 @@ var Page = {
   mode: function (graphics) {
     Page.graphics = !!graphics;
   },
-  keyUse: function (use) {
+  // A name is read: the text field takes it (a phone opens its keyboard
+  // for it), starting with what the keys typed ahead made of it. A layer
+  // key is taken: on a touch screen the field brings the keyboard too.
+  keyUse: function (use, line) {
+    var box = document.getElementById('entry'), f = Page.field;
     Page.use = use;
+    Page.line = line;
+    f.value = line;
+    box.hidden = !(use === Page.KeyUse.Line || use === Page.KeyUse.AnyKey && Page.touched);
+    document.getElementById('entry-label').textContent = use === Page.KeyUse.Line ? 'Name' : 'Taste';
+    if (!box.hidden) f.focus();
+    else if (document.activeElement === f) Page.canvas.focus();
+    Page.showLayerKeys();
+  },
+
+  // The name being read, as the game has it. The field's text becomes
+  // value: Backspaces back to where the two part, then the new characters;
+  // the field keeps only what the game takes (its code page, 126 at most).
+  line: '',
+  field: null,
+  setLine: function (value) {
+    var kept = '';
+    for (var ch of value) if (kept.length < 126 && Module._tiefgrab_cp437(ch.codePointAt(0))) kept += ch;
+    var same = 0;
+    while (same < Page.line.length && same < kept.length && Page.line[same] === kept[same]) same++;
+    for (var i = Page.line.length; i > same; i--) Page.queue(Page.KeyChar, 8, 0);
+    for (var j = same; j < kept.length; j++) Page.queue(Page.KeyText, kept.charCodeAt(j), 0);
+    Page.line = kept;
+    if (Page.field.value !== kept) Page.field.value = kept;
+  },
+  fieldInput: function (e) {
+    if (e.isComposing) return;  // the text comes whole at the composition's end
+    var f = Page.field;
+    if (Page.use === Page.KeyUse.Line) return Page.setLine(f.value);
+    for (var ch of f.value) Page.queue(Page.KeyText, ch.codePointAt(0), 0);
+    f.value = '';
+  },
+  // Return, Escape and Backspace; the field follows what they do to a name.
+  controlKey: function (code) {
+    if (Page.use === Page.KeyUse.Line) {
+      if (code === 8) return Page.setLine(Page.line.slice(0, -1));
+      if (code === 27) Page.line = Page.field.value = '';
+    }
+    Page.queue(Page.KeyChar, code, 0);
   },
 
   // The player's layer keys as the game keeps them: pairs of a character and
@@ -307,26 +349,149 @@ var Page = {
     var altGr = e.getModifierState && e.getModifierState('AltGraph');
     if ((e.ctrlKey || e.metaKey || e.altKey) && !altGr) return;  // the browser's own shortcuts
     if (e.isComposing || e.target.tagName === 'BUTTON' && (e.key === 'Enter' || e.key === ' ')) return;
-    var code = Page.Codes[e.key], ext = Page.Extended[e.key];
+    var code = Page.Codes[e.key], ext = Page.Extended[e.key], inField = e.target === Page.field;
     if (ext !== undefined && /^F[0-9]+$/.test(e.key) && !Page.gameTakes(ext)) return;
-    if (code !== undefined) Page.queue(Page.KeyChar, code, 0);
+    // In the field its input brings the text and deletions.
+    var fieldKeeps = Page.use === Page.KeyUse.Line ? code !== 13 && code !== 27 : code === undefined && ext === undefined;
+    if (inField && fieldKeeps) return;
+    if (code !== undefined) Page.controlKey(code);
     else if (ext !== undefined) Page.queue(Page.KeyExtended, ext, 0);
-    else if ([...e.key].length === 1) Page.queue(Page.KeyText, e.key.codePointAt(0), 0);
-    else return;
+    else if ([...e.key].length !== 1) return;
+    else if (Page.use === Page.KeyUse.Line) Page.setLine(Page.line + e.key);
+    else Page.queue(Page.KeyText, e.key.codePointAt(0), 0);
     e.preventDefault();
   },
 
   pointerEvent: function (e) {
+    if (e.pointerType === 'touch') return Page.touchEvent(e);
     if (e.type === 'pointerdown') {
       Page.startAudio();
-      Page.canvas.focus();
+      Page.focusInput();
       Page.canvas.setPointerCapture(e.pointerId);
     }
     var p = Page.screenPoint(e);
     if (e.type === 'pointermove' && Page.moveAt === null) Page.moveAt = e.timeStamp;
     if (e.type === 'pointermove' || e.type === 'pointerenter') Page.queue(Page.PointerMove, p[0], p[1]);
-    else Page.queue(Page.PointerButtons, (Math.max(0, p[0]) << 16) | (Math.max(0, p[1]) & 0xFFFF), e.buttons & 3);
+    else if (e.type !== 'pointercancel') Page.buttons(p, e.buttons & 3);
     e.preventDefault();
+  },
+  buttons: function (p, b) {
+    Page.queue(Page.PointerButtons, (Math.max(0, p[0]) << 16) | (Math.max(0, p[1]) & 0xFFFF), b);
+  },
+  // The keys go to the name field while it is shown, else to the canvas.
+  focusInput: function () {
+    (document.getElementById('entry').hidden ? Page.canvas : Page.field).focus();
+  },
+
+  // Touch. A tap counts where the game waits for a key or a click: on the
+  // text screen it is Return, on the graphics screen a left click, made
+  // when the finger lifts. A finger held still for 0.4 s (a ring grows
+  // round it) marks: the right button instead. So does a second finger.
+  // A finger that slides away only moves the cursor.
+  LongPressMs: 400,
+  SlidePx: 16,
+  touch: null,       // the press of the first finger, while any is down
+  touched: false,
+  touchEvent: function (e) {
+    var t = Page.touch, p = Page.screenPoint(e);
+    e.preventDefault();
+    if (e.type === 'pointerdown') {
+      Page.startAudio();
+      Page.touchSeen();
+      if (t) {
+        t.fingers[e.pointerId] = true;
+        Page.settle(t, true);
+        return;
+      }
+      t = Page.touch = { id: e.pointerId, x: e.clientX, y: e.clientY, point: p, done: false, fingers: {} };
+      t.fingers[e.pointerId] = true;
+      Page.queue(Page.PointerMove, p[0], p[1]);
+      Page.ring(e.clientX, e.clientY, 'growing');
+      t.timer = setTimeout(function () { Page.settle(t, true); }, Page.LongPressMs);
+      return;
+    }
+    if (!t || !t.fingers[e.pointerId]) return;
+    if (e.type === 'pointermove') {
+      if (e.pointerId !== t.id) return;
+      t.point = p;
+      Page.queue(Page.PointerMove, p[0], p[1]);
+      if (Math.hypot(e.clientX - t.x, e.clientY - t.y) > Page.SlidePx) Page.settle(t, false);
+      else Page.ring(e.clientX, e.clientY, null);
+      return;
+    }
+    // pointerup, pointercancel
+    if (e.pointerId === t.id && e.type === 'pointerup' && !t.done) Page.tap(t.point, 1);
+    Page.settle(t, false);
+    delete t.fingers[e.pointerId];
+    if (Object.keys(t.fingers).length === 0) Page.touch = null;
+  },
+  // The press is decided: marked (mark), or over without a mark.
+  settle: function (t, mark) {
+    clearTimeout(t.timer);
+    if (!t.done && mark) {
+      Page.tap(t.point, 2);
+      Page.ring(null, null, 'done');
+    } else {
+      Page.ring(null, null, null);
+    }
+    t.done = true;
+  },
+  tap: function (p, button) {
+    if (!document.getElementById('entry').hidden) Page.field.focus();  // the phone's keyboard
+    else if (!Page.graphics) Page.controlKey(13);
+    else {
+      Page.buttons(p, button);
+      Page.buttons(p, 0);
+    }
+  },
+  ring: function (x, y, state) {
+    var r = document.getElementById('ring');
+    if (x !== null) {
+      r.style.left = x + 'px';
+      r.style.top = y + 'px';
+    }
+    if (state === 'growing') {
+      r.className = '';
+      void r.offsetWidth;  // the animation starts anew
+      r.className = 'growing';
+    } else if (state === 'done') {
+      r.className = 'done';  // until the finger lifts
+    } else if (x === null) {
+      r.className = '';
+    }
+  },
+  // A touch screen gets the keys the game asks for in the bar.
+  touchSeen: function () {
+    if (!Page.touched) {
+      Page.touched = true;
+      document.body.classList.add('touch');
+    }
+    Page.showLayerKeys();
+  },
+
+  // The bar's keys: Escape, Return and the player's two layer keys, named
+  // as the options name them.
+  keyName: function (k) {
+    if (k[0] !== 0) return String.fromCharCode(k[0]);
+    return { 72: '\u2191', 75: '\u2190', 77: '\u2192', 80: '\u2193' }[k[1]] || 'F' + (k[1] - 58);
+  },
+  showLayerKeys: function () {
+    if (!Page.touched || !window.tiefgrab) return;
+    var k = Page.layerKeys();
+    document.getElementById('deeper').textContent = 'Ebene tiefer (' + Page.keyName(k[0]) + ')';
+    document.getElementById('higher').textContent = 'Ebene h\u00f6her (' + Page.keyName(k[1]) + ')';
+  },
+  barKey: function (e) {
+    var b = e.currentTarget;
+    Page.startAudio();
+    if (b.dataset.key) {
+      Page.controlKey(Number(b.dataset.key));
+    } else {
+      var k = Page.layerKeys()[b.id === 'deeper' ? 0 : 1];
+      if (k[0] === 0) Page.queue(Page.KeyExtended, k[1], 0);
+      else Page.queue(Page.KeyChar, k[0], 0);
+    }
+    Page.focusInput();
   },
 
   // The tab closes or reloads: the game ends as on the window's close,
@@ -344,8 +509,19 @@ var Page = {
     Page.context = c.getContext('2d', { alpha: false, desynchronized: true });
     Page.context.imageSmoothingEnabled = false;
     window.addEventListener('keydown', Page.keyDown);
-    ['pointermove', 'pointerdown', 'pointerup', 'pointerenter'].forEach(function (t) {
+    ['pointermove', 'pointerdown', 'pointerup', 'pointercancel', 'pointerenter'].forEach(function (t) {
       c.addEventListener(t, Page.pointerEvent);
+    });
+    var f = Page.field = document.getElementById('field');
+    f.addEventListener('input', Page.fieldInput);
+    f.addEventListener('compositionend', Page.fieldInput);
+    document.getElementById('entry').addEventListener('submit', function (e) {
+      e.preventDefault();
+      Page.controlKey(13);
+    });
+    document.querySelectorAll('#keys button').forEach(function (b) {
+      b.addEventListener('click', Page.barKey);
+      b.addEventListener('pointerdown', function (e) { e.preventDefault(); });  // the focus stays
     });
     document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
     document.addEventListener('wheel', function (e) { e.preventDefault(); }, { passive: false });
