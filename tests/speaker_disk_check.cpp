@@ -15,6 +15,7 @@
 #include "platform/backend.h"
 #include "platform/sdl/audio.h"
 #include "platform/speaker.h"
+#include "platform/synth.h"
 #include "platform/timing.h"
 
 static int failures = 0;
@@ -52,22 +53,36 @@ static void Check(bool ok, const char* what, double value) {
   if (!ok) failures++;
 }
 
+// The moment the program made the change just made: the samples that
+// follow it stand for the program's time from there on. A wait on a busy
+// machine may end late, so the sound is compared with these moments,
+// never with the waits asked for.
+static double Made() { return double(audio::LastChangeMicros()); }
+
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
+  const double rate = 48000, ramp = synth::RampMicros / 1000;  // ms
   timing::Delay(300);  // the audio device runs
   speaker::Sound(440);
+  double a440On = Made();
   timing::Delay(1000);
   speaker::NoSound();
+  double a440Off = Made();
   timing::Delay(400);
   speaker::Sound(20000);
+  double highOn = Made();
   timing::Delay(500);
   speaker::NoSound();
-  timing::Delay(300);
-  timing::Delay(2600);
-  Check(!audio::StreamOpen(), "the stream closed after two seconds of silence", 0);
+  double quietFrom = Made();
+  // The stream stays open through a short silence and closes after two
+  // seconds of it (the audio thread may come later than that on a busy
+  // machine, never sooner).
+  while (double(backend::NowMicros()) < quietFrom + 1500000) timing::Delay(10);
+  Check(audio::StreamOpen(), "the stream still open after 1.5 s of silence", 0);
+  while (audio::StreamOpen() && double(backend::NowMicros()) < quietFrom + 10000000) timing::Delay(10);
+  double closedAfter = (double(backend::NowMicros()) - quietFrom) / 1000;
+  Check(!audio::StreamOpen() && closedAfter >= 2000, "the stream closed after two seconds of silence, ms", closedAfter);
   std::vector<float> s = Samples(argv[1]);  // complete: the device is closed
-  // The stream's samples stand for fixed moments of the program's time.
-  const double rate = 48000;
   size_t on = 0;
   while (on < s.size() && s[on] == 0) on++;
   size_t off = on;
@@ -80,18 +95,26 @@ int main(int argc, char** argv) {
     }
   }
   Check(on < s.size(), "a tone was recorded at sample", double(on));
-  double held = (off - on) / rate * 1000;
-  Check(std::fabs(held - 1000) <= 5, "A440 held for 1000 ms, measured ms", held);
+  // The stream opened for the tone begins with it; the tone lasts as long
+  // as the program held it, and its stop's ramp.
+  double held = (off - on) / rate * 1000, madeHeld = (a440Off - a440On) / 1000;
+  Check(std::fabs(held - madeHeld - ramp) <= 1, "A440 held as long as the program held it, difference ms",
+        held - madeHeld - ramp);
   int crossings = 0;
   for (size_t i = on + 1; i < on + 48000 && i < off; i++) crossings += (s[i - 1] < 0) != (s[i] < 0);
   double hz = crossings / 2.0 / ((std::min(off, on + 48000) - on) / 48000.0);
   Check(std::fabs(hz - 440) < 2, "frequency Hz", hz);
-  double after = 0;
-  for (size_t i = off; i < off + size_t(0.3 * rate) && i < s.size(); i++) after += std::fabs(s[i]);
-  Check(after == 0, "silence after NoSound, sum", after);
-  // The 20 kHz tone.
-  size_t hi = off + size_t(0.2 * rate);
+  // Silence after NoSound until the next tone, the 20 kHz one: no longer
+  // than the program was silent (a stream that fell behind may make up its
+  // lag in a silence, so it may be shorter).
+  size_t hi = off;
   while (hi < s.size() && s[hi] == 0) hi++;
+  double silent = (hi - off) / rate * 1000, madeSilent = (highOn - a440Off) / 1000 - ramp;
+  Check(silent <= madeSilent + 1, "silence after NoSound until the next tone, ms", silent);
+  int highCrossings = 0;
+  for (size_t i = hi + 101; i <= hi + 580 && i < s.size(); i++) highCrossings += (s[i - 1] < 0) != (s[i] < 0);
+  double highHz = highCrossings / 2.0 / (480 / rate), madeHigh = speaker::TimerClock / double(speaker::TimerClock / 20000);
+  Check(std::fabs(highHz - madeHigh) < 250, "the next tone is the 20 kHz one, Hz", highHz);
   const int N = 4096;
   Check(hi + N + 1000 < s.size(), "the 20 kHz tone was recorded at sample", double(hi));
   if (hi + N + 1000 < s.size()) {
@@ -109,20 +132,18 @@ int main(int argc, char** argv) {
   }
   // The stream opens again for a blip, then the goodbye line's ticks.
   speaker::Sound(1000);
-  double blipOn = double(backend::NowMicros());
+  double blipOn = Made();
   timing::Delay(1);
   speaker::NoSound();
-  double blipMs = (double(backend::NowMicros()) - blipOn) / 1000;  // a wake may end late
+  double blipMs = (Made() - blipOn) / 1000;
   timing::Delay(100);
-  // When each tick really began and ended: a wait on a busy machine may
-  // end a little late, and the sound must follow the program, not the plan.
-  std::vector<std::pair<double, double>> made;
+  std::vector<std::pair<double, double>> made;  // each tick's start and length
   for (int i = 0; i < 15; i++) {
     speaker::Sound(20);
-    double on = double(backend::NowMicros());
+    double tickOn = Made();
     timing::Delay(50);
     speaker::NoSound();
-    made.push_back({on, double(backend::NowMicros()) - on});
+    made.push_back({tickOn, Made() - tickOn});
     timing::Delay(50);
   }
   timing::Delay(300);
@@ -130,16 +151,17 @@ int main(int argc, char** argv) {
   auto again = Stretches(Samples(argv[1]));  // the file begins anew with the stream
   Check(again.size() == 16, "stretches after the stream opened again (a blip and 15 ticks)", double(again.size()));
   if (again.size() == 16) {
-    Check(again[0].second >= 48 && again[0].second <= 48 * (blipMs + 2), "the 1 ms blip's samples",
-          double(again[0].second));
+    double blip = again[0].second / rate * 1000;
+    Check(std::fabs(blip - blipMs - ramp) <= 1, "the blip as long as the program held it, difference ms",
+          blip - blipMs - ramp);
     double worst = 0;
     for (size_t i = 1; i < 16; i++) {
-      worst = std::max(worst, std::fabs(again[i].second / rate * 1000 - made[i - 1].second / 1000));
+      worst = std::max(worst, std::fabs(again[i].second / rate * 1000 - made[i - 1].second / 1000 - ramp));
       if (i > 1)
         worst = std::max(worst, std::fabs((again[i].first - again[i - 1].first) / rate * 1000 -
                                           (made[i - 1].first - made[i - 2].first) / 1000));
     }
-    Check(worst <= 2, "the ticks' lengths and pitch, worst difference ms", worst);
+    Check(worst <= 1, "the ticks' lengths and pitch, worst difference ms", worst);
   }
   return failures ? 1 : 0;
 }

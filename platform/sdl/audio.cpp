@@ -39,6 +39,7 @@ uint64_t SilentSince = 0;       // program time the speaker went silent
 bool Silent = true;
 bool Prepared = false;          // input came while the stream was closed
 std::atomic<bool> Open{false};
+std::atomic<uint64_t> LastChange{0};
 SDL_AudioDeviceID Device = 0;
 uint64_t FailedAt = 0;
 bool EverFailed = false;
@@ -181,6 +182,7 @@ void Change(uint64_t now, uint32_t divisor) {
   std::lock_guard<std::mutex> g(Lock);
   if (divisor && Silent) stats::ToneStarted();
   Voice.pending.push_back({double(now), divisor});
+  LastChange = now;
   Silent = divisor == 0;
   if (Silent) SilentSince = now;
   Wake.notify_one();
@@ -195,6 +197,7 @@ void Prepare(uint64_t now) {
 }
 
 bool StreamOpen() { return Open; }
+uint64_t LastChangeMicros() { return LastChange; }
 
 void Shutdown() {
   if (!Worker.joinable()) return;

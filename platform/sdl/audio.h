@@ -21,6 +21,9 @@ void Change(uint64_t nowMicros, uint32_t divisor);  // 0 = silent
 // stream opens now, ready for it (and closes again after the silence).
 void Prepare(uint64_t nowMicros);
 bool StreamOpen();                            // for the benchmark and tests
+// The program time the last change was made at, the moment its samples
+// stand for: for the tests.
+uint64_t LastChangeMicros();
 // Lets the last tone sound out, then closes everything.
 void Shutdown();
 
