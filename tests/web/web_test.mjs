@@ -98,8 +98,8 @@ await finish(async () => {
   const reloadStart = Date.now();
   await again.page.waitForTimeout(1000);
   const afterReload = await files(again.page);
-  check(afterReload['KWB.DAT'] === closedKept['KWB.DAT'], 'after a reload in a game KWB.DAT is whole and the same');
-  check(afterReload['KWB.Hai'] === closedKept['KWB.Hai'], 'after a reload in a game KWB.Hai is whole and the same');
+  for (const name of ['KWB.DAT', 'KWB.Hai'])
+    check(name in closedKept && afterReload[name] === closedKept[name], `after a reload in a game ${name} is whole and the same`);
   await toMainScreen(again.page, reloadStart);
   check(await percent(again.page) === 2, `the reloaded page plays with the kept 2 % (${await percent(again.page)} %)`);
   await fresh.close();

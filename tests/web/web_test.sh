@@ -61,12 +61,21 @@ for browser in web firefox; do
     python3 "$compare" "$work/$browser/$shot.png" "$work/headless/$shot.png" --diff "$work/$browser-$shot-diff.png" ||
       failed=1
   done
-  # The same notes and sweeps up to the end of the runner's log (taken
-  # before the goodbye), tone for tone; a note and a sweep that meet may
-  # come in either order, as the moments differ by milliseconds.
-  n=$(wc -l <"$work/headless/speaker.txt")
-  cmp <(cut -d' ' -f2 "$work/headless/speaker.txt" | sort -n) <(head -n "$n" "$work/$browser/tones.txt" | sort -n) ||
-    { echo "$browser: the speaker's tones differ from the runner's"; failed=1; }
+  # The same notes and sweeps, tone for tone, from the start up to the
+  # runner's last silence (its log is taken before the goodbye): a window
+  # that starts and ends in silence, so a note that the page's moments put
+  # on the other side of its end never counts. A note and a sweep that
+  # meet may come in either order, as the moments differ by milliseconds.
+  n=$(awk '$2 == 0 { n = NR } END { print n + 0 }' "$work/headless/speaker.txt")
+  if [ "$n" -eq 0 ]; then
+    echo "the runner's speaker log holds no silence"; failed=1
+  elif ! cmp <(head -n "$n" "$work/headless/speaker.txt" | cut -d' ' -f2 | sort -n) \
+             <(head -n "$n" "$work/$browser/tones.txt" | sort -n) ||
+       [ "$(sed -n "${n}p" "$work/$browser/tones.txt")" != 0 ]; then
+    echo "$browser: the speaker's tones up to the runner's silence at" \
+      "$(sed -n "${n}p" "$work/headless/speaker.txt" | cut -d' ' -f1) ms differ from the runner's"
+    failed=1
+  fi
   [ "$(cat "$work/$browser/exit.txt")" = 0 ] || { echo "$browser: the game ended with $(cat "$work/$browser/exit.txt")"; failed=1; }
   timeline_settings | cmp - "$work/$browser/KWB.DAT" || { echo "$browser: KWB.DAT differs"; failed=1; }
   cmp "$work/headless/KWB.Hai" "$work/$browser/KWB.Hai" || { echo "$browser: KWB.Hai differs"; failed=1; }
