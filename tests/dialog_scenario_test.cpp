@@ -4,6 +4,11 @@
 
 #include <sstream>
 
+#include "dialogs/dialogs.h"
+#include "music/melody.h"
+#include "platform/console.h"
+#include "platform/core.h"
+#include "tests/game_support.h"
 #include "tests/golden.h"
 #include "tests/play_support.h"
 
@@ -277,6 +282,36 @@ TEST(Quit, ReturnEndsEveryOtherKeyResumesTheSameGame) {
   }
   auto yes = RunScript("quit-yes", ToGame + "key esc\nwait 1\nkey enter\nwait 5\n");
   EXPECT_EQ(yes.code, 0);
+}
+
+// The dialog reads the key and at most one more that waits with it: an
+// extended key's second byte, or a key typed in the same moment. Nothing
+// of either is left for the game to read.
+TEST(Quit, TheAnswerTakesAKeyAndWhatCameWithItNoMore) {
+  gamesupport::Screen();
+  gamesupport::Field(5, 5, 1, {});
+  MelodyOn = false;
+  const struct {
+    const char* what;
+    std::vector<uint8_t> keys;
+    bool answer;
+    std::vector<uint8_t> left;
+  } cases[] = {
+      {"Return", {13}, true, {}},
+      {"cursor up, two bytes", {0, 72}, false, {}},
+      {"F10, two bytes", {0, 68}, false, {}},
+      {"Return and a key with it", {13, 'x'}, true, {}},
+      {"j and Escape with it", {'j', 27}, false, {}},
+      {"j and two keys with it", {'j', 27, 'k'}, false, {'k'}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (uint8_t k : c.keys) core::PushKey(k);
+    EXPECT_EQ(QuitConfirmation(), c.answer);
+    std::vector<uint8_t> left;
+    while (console::KeyPressed()) left.push_back(console::ReadKey());
+    EXPECT_EQ(left, c.left);
+  }
 }
 
 TEST(Music, MelodyOneOnsetsFollowTheNotation) {

@@ -1,6 +1,7 @@
 // The game's files on a real desktop: names from an old DOS disk, files
 // the player protected, links, damaged and huge files, two copies of the
 // game in one folder, and both files failing at the end.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -26,6 +27,44 @@
 namespace fs = std::filesystem;
 using support::RunIn;
 using support::ToGame;
+
+// What the game asks of the disk while a test records it: the writes, the
+// flushes and the renames, each with the name of its file. This test
+// program's own write, pwrite, fsync and rename stand in for the C
+// library's and pass each call on.
+static bool Recording = false;
+static std::vector<std::string> DiskCalls;
+
+static std::string NameOf(int fd) {
+  char link[64], path[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t n = readlink(link, path, sizeof path - 1);
+  return n > 0 ? fs::path(std::string(path, size_t(n))).filename().string() : "?";
+}
+template <class F>
+static F Next(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+extern "C" ssize_t write(int fd, const void* data, size_t n) {
+  static auto next = Next<ssize_t (*)(int, const void*, size_t)>("write");
+  if (Recording) DiskCalls.push_back("write " + NameOf(fd));
+  return next(fd, data, n);
+}
+extern "C" ssize_t pwrite(int fd, const void* data, size_t n, off_t at) {
+  static auto next = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+  if (Recording) DiskCalls.push_back("write " + NameOf(fd));
+  return next(fd, data, n, at);
+}
+extern "C" int fsync(int fd) {
+  static auto next = Next<int (*)(int)>("fsync");
+  if (Recording) DiskCalls.push_back("fsync " + NameOf(fd));
+  return next(fd);
+}
+extern "C" int rename(const char* from, const char* to) noexcept {
+  static auto next = Next<int (*)(const char*, const char*)>("rename");
+  if (Recording) DiskCalls.push_back("rename " + fs::path(from).filename().string() + " " + fs::path(to).filename().string());
+  return next(from, to);
+}
 
 namespace {
 
@@ -283,6 +322,39 @@ TEST(Files, ReplacingKeepsTheModeAndLeftoversNeverBlock) {
   EXPECT_EQ(fs::status(dir / "KWB.DAT").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   ASSERT_EQ(chdir(TIEFGRAB_TEST_TMP), 0);
+}
+
+// A saved file is on the disk before it takes the file's name: its new
+// content written and flushed under the temporary name, then renamed, so
+// that a crash or a power cut leaves the old file or the new one, whole.
+TEST(Files, ANewFileIsFlushedBeforeItTakesTheName) {
+  auto dir = support::Folder("files-flush");
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  support::WriteBytes(dir / "KWB.Hai", "old");
+  std::vector<uint8_t> data(100000, 'n');  // more than one write may take
+  DiskCalls.clear();
+  Recording = true;
+  int result = dosfiles::ReplaceFile("KWB.Hai", data, AnyKind);
+  Recording = false;
+  ASSERT_EQ(chdir(TIEFGRAB_TEST_TMP), 0);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(support::ReadBytes(dir / "KWB.Hai"), data);
+  std::string calls;
+  for (const auto& c : DiskCalls) calls += c + "\n";
+  SCOPED_TRACE(calls);
+  auto renamed = std::find_if(DiskCalls.begin(), DiskCalls.end(), [](const std::string& c) { return c.rfind("rename ", 0) == 0; });
+  ASSERT_NE(renamed, DiskCalls.end());
+  std::string temp = renamed->substr(7, renamed->find(' ', 7) - 7);
+  EXPECT_EQ(*renamed, "rename " + temp + " KWB.Hai");
+  EXPECT_NE(temp, "KWB.Hai");
+  // Written, then flushed, then renamed; nothing of it written after.
+  auto lastWrite = std::find(DiskCalls.rbegin(), DiskCalls.rend(), "write " + temp);
+  auto flushed = std::find(DiskCalls.begin(), DiskCalls.end(), "fsync " + temp);
+  ASSERT_NE(lastWrite, DiskCalls.rend());
+  ASSERT_NE(flushed, DiskCalls.end());
+  EXPECT_LT(lastWrite.base() - 1, flushed);
+  EXPECT_LT(flushed, renamed);
+  EXPECT_EQ(std::count(DiskCalls.begin(), DiskCalls.end(), "write KWB.Hai"), 0);
 }
 
 // Many processes replacing one file at the same moment: each save either

@@ -6,6 +6,8 @@
 #include <complex>
 #include <vector>
 
+#include "platform/headless/headless.h"
+#include "platform/speaker.h"
 #include "platform/synth.h"
 
 namespace {
@@ -34,6 +36,31 @@ double Energy(const std::vector<float>& s, size_t from, size_t to) {
   double e = 0;
   for (size_t i = from; i < to; i++) e += double(s[i]) * s[i];
   return e;
+}
+
+// Sound(hz) programs the timer with 1193182 div hz: the quotient cut off,
+// not rounded, in 16 bits (worked out by hand).
+TEST(Speaker, TheTimerDivisorIsTheQuotientCutOff) {
+  const struct {
+    unsigned hz;
+    uint32_t divisor;
+  } cases[] = {
+      {440, 2711},    // 2711.8: A, the check tone
+      {587, 2032},    // 2032.7: melody 1's first note
+      {745, 1601},    // 1601.6: a layer change's first tone
+      {513, 2325},    // 2325.9: the mine-hit sweep's first tone
+      {24464, 48},    // 48.8: and its last
+      {20, 59659},    // 59659.1: the goodbye line's ticks
+      {1000, 1193},   // 1193.2
+  };
+  for (const auto& c : cases) {
+    speaker::Sound(c.hz);
+    ASSERT_FALSE(headless::SpeakerLog().empty());
+    EXPECT_EQ(headless::SpeakerLog().back().divisor, c.divisor) << c.hz << " Hz";
+    EXPECT_EQ(headless::SpeakerLog().back().hz, c.hz);
+  }
+  speaker::NoSound();
+  EXPECT_EQ(headless::SpeakerLog().back().divisor, 0u);
 }
 
 TEST(Speaker, A440HeldForASecondIsA440HzSquareWaveAndSilenceAfter) {

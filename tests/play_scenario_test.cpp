@@ -2,7 +2,11 @@
 // winning, losing, the buttons, the layer keys and the time limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "tests/play_support.h"
+#include "tests/screen_support.h"
 
 using namespace playsupport;
 using support::RunIn;
@@ -62,6 +66,22 @@ TEST_F(Play, MoreMarksThanMinesMakeTheMinesCounterNegative) {
   EXPECT_EQ(v[26 * 320 + 236], 99);
   EXPECT_EQ(v[22 * 320 + 236], 100);
   EXPECT_EQ(v[24 * 320 + 254], 99);
+}
+
+// The mines counter as the player reads it after each mark and unmark:
+// the mines less the marks, below zero too.
+TEST_F(Play, TheMinesCounterShowsEveryMarkAndUnmark) {
+  auto safe = board.Safe();
+  std::string script = "move 300 190\nwait 0.2\nvram v0.bin\n";
+  const std::vector<std::pair<Stone, std::string>> steps = {
+      {safe[0], "  1"}, {safe[1], "  0"}, {safe[2], " -1"}, {safe[2], "  0"}, {safe[1], "  1"}, {safe[0], "  2"}};
+  for (size_t i = 0; i < steps.size(); i++)
+    script += Mark(steps[i].first) + "move 300 190\nwait 0.2\nvram v" + std::to_string(i + 1) + ".bin\n";
+  auto r = Go("play-mines-counter", script);
+  EXPECT_EQ(screen::CounterText(r.File("v0.bin"), screen::MinesCounter), "  2");
+  for (size_t i = 0; i < steps.size(); i++)
+    EXPECT_EQ(screen::CounterText(r.File("v" + std::to_string(i + 1) + ".bin"), screen::MinesCounter), steps[i].second)
+        << "after step " << i + 1 << (i >= 3 ? ", an unmark" : ", a mark");
 }
 
 TEST_F(Play, MarkingTheLastMineWinsWhenNothingSafeIsLeft) {
@@ -164,6 +184,103 @@ TEST(PlayKeys, LayerKeysWorkWithTheMouseAnywhereAndFastPairsMatchNeither) {
   EXPECT_EQ(r.Json("b.json")["CurrentLayer"], 2);
   EXPECT_EQ(r.Json("c.json")["CurrentLayer"], 2);
   EXPECT_EQ(r.Json("d.json")["CurrentLayer"], 1);  // the second "1" on layer 1 does nothing
+}
+
+// The layer column shows the layer on screen, after each key and each
+// arrow, deeper and higher.
+TEST(PlayKeys, TheLayerColumnFollowsTheLayerDeeperAndHigher) {
+  const std::vector<std::pair<std::string, int>> steps = {
+      {"key 2\n", 2}, {"key 2\n", 3}, {"key 1\n", 2}, {"click 225 138\n", 3}, {"click 225 56\n", 2}, {"key 1\n", 1}};
+  std::string script = "move 300 190\nwait 0.2\nvram v0.bin\n";
+  for (size_t i = 0; i < steps.size(); i++) {
+    std::string n = std::to_string(i + 1);
+    script += steps[i].first + "wait 0.3\nmove 300 190\nwait 0.2\nvram v" + n + ".bin\nstate s" + n + ".json\n";
+  }
+  auto r = support::RunScript("play-layer-column", ToGame + script);
+  EXPECT_EQ(screen::LitLayerRows(r.File("v0.bin")), screen::TenLayerSegment(1));
+  for (size_t i = 0; i < steps.size(); i++) {
+    std::string n = std::to_string(i + 1);
+    SCOPED_TRACE(steps[i].first);
+    EXPECT_EQ(r.Json("s" + n + ".json")["CurrentLayer"], steps[i].second);
+    EXPECT_EQ(screen::LitLayerRows(r.File("v" + n + ".bin")), screen::TenLayerSegment(steps[i].second));
+  }
+}
+
+// Where a left click opens a stone: with the cross's centre (one pixel
+// left of and above the mouse) on the first or last pixel of the stone's
+// box, never with it on the gap beside the box, nor beyond the layer; at
+// several sizes of the field. Every other stone of the one-layer field is
+// marked, so a click opens the one stone it hits and nothing floods.
+TEST(PlayHit, AClickOpensTheStoneAtTheEdgesOfItsBoxAndNothingInTheGaps) {
+  for (const char* settings : {"10\r\n10\r\n1\r\n2\r\n2.\r\n1.\r\n", "5\r\n7\r\n1\r\n8\r\n2.\r\n1.\r\n",
+                               "9\r\n3\r\n1\r\n8\r\n2.\r\n1.\r\n"}) {
+    Board b = BoardAtStart(settings);
+    SCOPED_TRACE(testing::Message() << b.X << " x " << b.Y << " stones");
+    // Four safe stones as near as can be to the corners of the layer.
+    std::vector<Stone> targets;
+    for (Stone corner : {Stone{1, 1, 1}, Stone{b.X, 1, 1}, Stone{1, b.Y, 1}, Stone{b.X, b.Y, 1}}) {
+      std::optional<Stone> best;
+      for (const Stone& s : b.Safe()) {
+        if (s.z != 1 || std::any_of(targets.begin(), targets.end(), [&](const Stone& t) { return t.x == s.x && t.y == s.y; }))
+          continue;
+        auto d = [&](const Stone& t) { return std::abs(t.x - corner.x) + std::abs(t.y - corner.y); };
+        if (!best || d(s) < d(*best)) best = s;
+      }
+      ASSERT_TRUE(best);
+      targets.push_back(*best);
+    }
+    struct Case {
+      int mouseX, mouseY;
+      std::optional<Stone> opens;
+    };
+    std::vector<Case> cases;
+    auto cross = [](int x, int y) { return std::pair{x + 1, y + 1}; };  // the mouse for a cross centre
+    for (const Stone& t : targets) {  // the gaps first: they open nothing
+      ScreenRect box = layout::StoneBox(t.x, t.y);
+      auto m = layout::StoneMiddle(t.x, t.y);
+      for (auto [x, y] : {cross(box.x1 - 1, m.y - 1), cross(box.x2 + 1, m.y - 1), cross(box.x2 + 2, m.y - 1),
+                          cross(m.x - 1, box.y1 - 1), cross(m.x - 1, box.y2 + 1)})
+        cases.push_back({x, y, std::nullopt});
+    }
+    if (b.X < 10) cases.push_back({layout::StoneMiddle(b.X + 1, 1).x, layout::StoneMiddle(b.X + 1, 1).y, std::nullopt});
+    if (b.Y < 10) cases.push_back({layout::StoneMiddle(1, b.Y + 1).x, layout::StoneMiddle(1, b.Y + 1).y, std::nullopt});
+    // Then each target at one edge of its box: left, right, top, bottom.
+    for (size_t i = 0; i < 4; i++) {
+      const Stone& t = targets[i];
+      ScreenRect box = layout::StoneBox(t.x, t.y);
+      auto m = layout::StoneMiddle(t.x, t.y);
+      auto [x, y] = i == 0 ? cross(box.x1, m.y - 1) : i == 1 ? cross(box.x2, m.y - 1)
+                  : i == 2 ? cross(m.x - 1, box.y1) : cross(m.x - 1, box.y2);
+      cases.push_back({x, y, t});
+    }
+    std::string script;
+    for (int y = 1; y <= b.Y; y++)
+      for (int x = 1; x <= b.X; x++)
+        if (std::none_of(targets.begin(), targets.end(), [&](const Stone& t) { return t.x == x && t.y == y; }))
+          script += Mark({x, y, 1});
+    script += "wait 0.2\nstate s0.json\n";
+    for (size_t k = 0; k < cases.size(); k++)
+      script += "click " + std::to_string(cases[k].mouseX) + " " + std::to_string(cases[k].mouseY) + "\nwait 0.1\nstate s" +
+                std::to_string(k + 1) + ".json\n";
+    auto r = RunIn(FolderWith("play-hit", settings), ToGame + script);
+    auto before = r.Json("s0.json")["Cube"];
+    EXPECT_EQ(r.Json("s0.json")["MarkCount"], b.X * b.Y - 4);
+    for (size_t k = 0; k < cases.size(); k++) {
+      const Case& c = cases[k];
+      SCOPED_TRACE(testing::Message() << "a click at " << c.mouseX << ", " << c.mouseY);
+      auto s = r.Json("s" + std::to_string(k + 1) + ".json");
+      std::vector<std::pair<int, int>> opened, expected;
+      for (int y = 1; y <= b.Y; y++)
+        for (int x = 1; x <= b.X; x++) {
+          size_t i = size_t(x + 12 * y + 144);
+          if (before[i].get<int>() < 28 && s["Cube"][i].get<int>() >= 28) opened.push_back({x, y});
+        }
+      if (c.opens) expected.push_back({c.opens->x, c.opens->y});
+      EXPECT_EQ(opened, expected);
+      EXPECT_FALSE(s["MineHit"].get<bool>());
+      before = s["Cube"];
+    }
+  }
 }
 
 TEST(PlayTime, TheTimeLimitEndsAOnePercentGameAfterFiveMinutes) {

@@ -9,7 +9,8 @@ namespace headless {
 
 struct SpeakerChange {
   uint64_t micros;
-  unsigned hz;  // 0 = silent
+  unsigned hz;       // as the game asked, 0 = silent
+  uint32_t divisor;  // as the timer was programmed, 0 = silent
 };
 
 // Called whenever the program polls or time passes: runs what is due at

@@ -78,8 +78,7 @@ bool WaitForInput(uint64_t micros) {
 void PresentFrame() { core::FramePresented(); }
 
 void SpeakerChange(uint32_t divisor, unsigned hz) {
-  (void)divisor;
-  if (headless::keepLog) headless::speakerLog.push_back({headless::vnow, hz});
+  if (headless::keepLog) headless::speakerLog.push_back({headless::vnow, hz, divisor});
 }
 
 void WarpPointer(int, int) {}
