@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <deque>
 #include <random>
 #include <set>
@@ -68,25 +69,40 @@ TEST(PlaceMines, PlacesExactlyTheTargetWithRightCounts) {
   }
 }
 
+// Every stone of the field is a mine about equally often, over fields
+// each seeded anew from the clock. The three coordinates of a mine are
+// drawn one after another, so a generator whose draws hang together
+// (the low bits of a linear congruential one, which cycle through a
+// power of two) leaves most stones of a 4 x 4 x 4 cube never a mine.
 TEST(PlaceMines, EveryStoneIsAMineAboutEquallyOften) {
-  DimX = 4;
-  DimY = 5;
-  DimZ = 5;
-  MinePercent = 8;  // 8 mines on 100 stones
-  std::vector<int> hits(1728, 0);
-  const int fields = 4000;
-  for (int f = 0; f < fields; f++) {
-    timing::Delay(17);  // each field is seeded anew from the clock
-    PlaceMines();
-    for (int i = 0; i < 1728; i++) hits[size_t(i)] += Cube[i] == MineCell;
+  struct Case {
+    int x, y, z, p;
+  };
+  const Case cases[] = {{4, 5, 5, 8}, {4, 4, 4, 4}, {2, 8, 4, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << " x " << c.y << " x " << c.z << " at " << c.p << " %");
+    DimX = uint8_t(c.x);
+    DimY = uint8_t(c.y);
+    DimZ = uint8_t(c.z);
+    MinePercent = int16_t(c.p);
+    std::vector<int> hits(1728, 0);
+    const int fields = 4000;
+    for (int f = 0; f < fields; f++) {
+      timing::Delay(17);  // each field is seeded anew from the clock
+      PlaceMines();
+      for (int i = 0; i < 1728; i++) hits[size_t(i)] += Cube[i] == MineCell;
+    }
+    double expected = double(fields) * MineTarget() / (c.x * c.y * c.z);
+    int off = 0;
+    for (int z = 1; z <= c.z; z++)
+      for (int y = 1; y <= c.y; y++)
+        for (int x = 1; x <= c.x; x++) {
+          int h = hits[size_t(CubeIndex(x, y, z))];
+          if (std::fabs(h - expected) > 5 * std::sqrt(expected) && off++ < 5)
+            ADD_FAILURE() << "stone " << x << "," << y << "," << z << " a mine " << h << " times, not about " << expected;
+        }
+    EXPECT_EQ(off, 0) << "stones a mine too often or too rarely";
   }
-  double expected = fields * 8 / 100.0;  // 320 per stone
-  for (int z = 1; z <= 5; z++)
-    for (int y = 1; y <= 5; y++)
-      for (int x = 1; x <= 4; x++) {
-        int h = hits[size_t(CubeIndex(x, y, z))];
-        EXPECT_NEAR(h, expected, 5 * std::sqrt(expected)) << x << "," << y << "," << z;
-      }
 }
 
 TEST(CubeModel, CornerStonesCountOnlyNeighboursInsideTheCube) {

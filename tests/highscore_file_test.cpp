@@ -2,6 +2,8 @@
 // and files the game never wrote.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "game/state.h"
 #include "scores/scores.h"
 #include "platform/dosfiles.h"
@@ -30,13 +32,27 @@ TEST(HighscoreFile, DefaultFile) {
   EXPECT_TRUE(HighscoreFileValid(bytes));
 }
 
+// Scores that hold every digit and the minus, written and read back: each
+// shifted score stays one whole line of the file, none cut by a line end
+// or the text end mark among its shifted characters.
 TEST(HighscoreFile, ShiftKeepsEveryScoreCharacterOffTheLineEnds) {
-  for (char c : std::string("0123456789-")) {
-    uint8_t b = uint8_t(uint8_t(c) - HighscoreDigitShift);
-    EXPECT_NE(b, 10);
-    EXPECT_NE(b, 13);
-    EXPECT_NE(b, 26);
-  }
+  const int32_t scores[] = {1234567890, -987654321, 0, -5, 10, 13, 26, 2147483647, -2147483647 - 1, 50000, -1, 406};
+  DefaultHighscores();
+  int n = 0;
+  for (int p = 1; p <= 8; p++)
+    for (int j = 1; j <= 6; j++) HighscoreScores[p][j] = scores[n++ % std::size(scores)];
+  auto bytes = HighscoreFileBytes();
+  auto lines = dosfiles::SplitTextLines(bytes);
+  ASSERT_EQ(lines.size(), 96u);
+  n = 0;
+  for (int p = 1; p <= 8; p++)
+    for (int j = 1; j <= 6; j++, n++)
+      EXPECT_EQ(lines[size_t(2 * n + 1)], Shifted(std::to_string(HighscoreScores[p][j]))) << p << "/" << j;
+  DefaultHighscores();
+  ParseHighscores(bytes);
+  n = 0;
+  for (int p = 1; p <= 8; p++)
+    for (int j = 1; j <= 6; j++) EXPECT_EQ(HighscoreScores[p][j], scores[n++ % std::size(scores)]) << p << "/" << j;
 }
 
 TEST(HighscoreFile, SavedFileReadsBackTheSame) {

@@ -3,7 +3,8 @@
 runner with random clicks, marks, layer and axis changes, dialogs and
 endings of every kind (new game, mine, timeout, win, declined and confirmed
 quits), checks the cube's rules after every game, that KWB.DAT and KWB.Hai
-read back valid, and that the runner's memory does not grow.
+read back valid, and that the runner's memory does not grow. A game that
+does not end within a minute (a loop that never ends) stops the soak.
     soak.py HEADLESS PICTURE [GAMES] [--no-memory-check] [--stones=PROGRAM]
 PROGRAM prints the mouse position that hits each stone (stone_middles)."""
 import json
@@ -21,6 +22,9 @@ GAMES = int(ARGS[2]) if len(ARGS) > 2 else 1000
 CHECK_MEMORY = "--no-memory-check" not in sys.argv
 STONES = next(a.split("=", 1)[1] for a in sys.argv if a.startswith("--stones="))
 TO_GAME = "wait 10.5\nkey enter\nwait 2.5\nclick 160 100\nwait 2\n"
+# The most a game of the soak may take, on a busy machine and under the
+# sanitizers too (a game takes a tenth of a second or so).
+GAME_SECONDS = 60
 
 
 # The mouse position that hits stone (x, y), from the game's layout.
@@ -160,13 +164,28 @@ def check_run(folder, count, name, failures):
     return checked
 
 
-def run(folder, script, watch_memory=False):
+class Hang(Exception):
+    pass
+
+
+def run(folder, script, states, watch_memory=False):
+    """Runs a script that writes the state files named in states, in order,
+    one a game; a game that takes longer than GAME_SECONDS stops it."""
     with open(os.path.join(folder, "script.txt"), "w") as f:
         f.write(script)
     proc = subprocess.Popen([HEADLESS, "script.txt"], cwd=folder, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     samples = []
+    done, since = 0, time.monotonic()
     while proc.poll() is None:
+        while done < len(states) and os.path.exists(os.path.join(folder, states[done])):
+            done, since = done + 1, time.monotonic()
+        if time.monotonic() - since > GAME_SECONDS:
+            proc.kill()
+            proc.wait()
+            what = f"its game {done + 1}" if done < len(states) else "its end after the last game"
+            raise Hang(f"{os.path.basename(folder)}: {what} took more than {GAME_SECONDS} s, the runner was "
+                       f"stopped (a loop that never ends?)")
         if watch_memory:
             try:
                 with open(f"/proc/{proc.pid}/status") as f:
@@ -180,7 +199,7 @@ def run(folder, script, watch_memory=False):
 
 
 def board_of(folder, prefix):
-    run(folder, prefix + "state probe.json\n")
+    run(folder, prefix + "state probe.json\n", ["probe.json"])
     with open(os.path.join(folder, "probe.json")) as f:
         s = json.load(f)
     os.remove(os.path.join(folder, "probe.json"))
@@ -222,7 +241,7 @@ def main():
             for n in range(20):
                 script += random_game(rng, n)
             script += "key esc\nwait 1\nkey enter\nwait 5\n"
-            code, _ = run(folder, script)
+            code, _ = run(folder, script, [f"g{n:05d}.json" for n in range(20)])
             if code != 0:
                 failures.append(f"chunk {chunk} ended with {code}")
             games += check_run(folder, 20, f"chunk {chunk}", failures)
@@ -237,7 +256,7 @@ def main():
         rest = GAMES - games
         script = TO_GAME + "".join(random_game(rng, n) for n in range(rest))
         script += "key esc\nwait 1\nkey enter\nwait 5\n"
-        code, samples = run(folder, script, watch_memory=True)
+        code, samples = run(folder, script, [f"g{n:05d}.json" for n in range(rest)], watch_memory=True)
         if code != 0:
             failures.append(f"the long run ended with {code}")
         games += check_run(folder, rest, "long run", failures)
@@ -248,6 +267,8 @@ def main():
             print(f"memory of the long run: {early} kB early, {late} kB at the end")
             if late > early * 1.05 + 512:
                 failures.append(f"memory grew from {early} kB to {late} kB")
+    except Hang as hang:
+        failures.append(str(hang))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print(f"{games} games played and checked, {wins} of the runs' first games won into the table")
