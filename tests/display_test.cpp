@@ -186,6 +186,22 @@ TEST_F(Screen, GamePaletteSetsItsEntriesAndNoOthers) {
   }
 }
 
+// The stone boxes the drawing and the press tests share, against the
+// figures of the game's description: 18 x 13 pixels on a pitch of
+// 20 x 14, stone (1, 1) at x 8..25, y 8..20, stone (10, 10) at x 188..205,
+// y 134..146, the whole grid inside the play field (8..205, 8..146).
+TEST(StoneGrid, TheBoxesStandWhereTheGameSays) {
+  const struct {
+    int x, y;
+    ScreenRect box;
+  } cases[] = {{1, 1, {8, 8, 25, 20}}, {2, 1, {28, 8, 45, 20}}, {1, 2, {8, 22, 25, 34}}, {10, 10, {188, 134, 205, 146}}};
+  for (const auto& c : cases) {
+    ScreenRect b = layout::StoneBox(c.x, c.y);
+    EXPECT_EQ(std::vector<int>({b.x1, b.y1, b.x2, b.y2}), std::vector<int>({c.box.x1, c.box.y1, c.box.x2, c.box.y2}))
+        << c.x << "," << c.y;
+  }
+}
+
 TEST_F(Screen, EveryStoneLookAndTheClearingOfShrunkenLayers) {
   SetFillStyle(SolidFill, 77);
   Bar(0, 0, 319, 199);  // a marker colour everywhere
@@ -219,8 +235,9 @@ TEST_F(Screen, EveryStoneLookAndTheClearingOfShrunkenLayers) {
   EXPECT_EQ(Pixel(65, 20), 254);
   auto numberColours = [](int x, int y) {
     std::set<int> s;
-    for (int py = 14 * y - 6; py <= 14 * y + 6; py++)
-      for (int px = 20 * x - 12; px <= 20 * x + 5; px++) s.insert(Pixel(px, py));
+    ScreenRect box = layout::StoneBox(x, y);
+    for (int py = box.y1; py <= box.y2; py++)
+      for (int px = box.x1; px <= box.x2; px++) s.insert(Pixel(px, py));
     return s;
   };
   EXPECT_EQ(numberColours(4, 1), (std::set<int>{98, 115}));

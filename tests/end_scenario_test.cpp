@@ -55,7 +55,8 @@ const char* const MineRows[9] = {"WW..WWWWW..WW", "..WWBBBBBWW..", "...WBWBWBW..
 std::vector<int> Block(const std::vector<uint8_t>& v, const Stone& s) {
   std::vector<int> px;
   for (int y = 0; y < 9; y++)
-    for (int x = 0; x < 13; x++) px.push_back(v[size_t((14 * s.y - 4 + y) * 320 + 20 * s.x - 9 + x)]);
+    for (int x = 0; x < 13; x++)
+      px.push_back(v[size_t((layout::StoneImageY(s.y) + y) * 320 + layout::StoneImageX(s.x) + x)]);
   return px;
 }
 
@@ -79,8 +80,10 @@ TEST(Review, ShowsEveryMineAndEveryWrongMark) {
   EXPECT_EQ(crossed[12], 106);
   EXPECT_EQ(crossed[4 * 13 + 6], 106);  // its middle
   EXPECT_EQ(crossed[1 * 13 + 0], 2);    // the outer columns cleared
-  EXPECT_EQ(v[size_t((14 * open.y) * 320 + 20 * open.x - 11)], 98);  // the opened stone keeps its look
-  for (auto e : empty) EXPECT_NE(v[size_t((14 * e.y) * 320 + 20 * e.x - 3)], 111);
+  // The opened stone keeps its look; no stone without a mine shows one.
+  EXPECT_EQ(v[size_t(layout::StoneMiddle(open.x, open.y).y * 320 + layout::StoneFace(open.x, open.y).x1)], 98);
+  for (auto e : empty)
+    EXPECT_NE(v[size_t(layout::StoneMiddle(e.x, e.y).y * 320 + layout::StoneMiddle(e.x, e.y).x)], 111);
   EXPECT_EQ(v[size_t(168 * 320 + 300)], 99);  // the crossed-out buttons
   EXPECT_TRUE(r.Json("s.json")["MineHit"].get<bool>());
   auto after = r.File("after.bin");

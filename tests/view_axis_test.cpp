@@ -69,8 +69,8 @@ TEST_F(ViewAxis_, ViewTwoOfFourBySevenByTwo) {
       EXPECT_EQ(Cube[CubeIndex(x, 2, k)], configured[size_t(CubeIndex(x, k, 1))]);
     }
   // The field shows 4 x 2 stones: the rest of the grid is background.
-  EXPECT_EQ(support::Pixel(20 * 1 - 12, 14 * 3 - 6), 255);
-  EXPECT_NE(support::Pixel(20 * 4 - 12, 14 * 2 - 6), 255);
+  EXPECT_EQ(support::Pixel(layout::StoneBox(1, 3).x1, layout::StoneBox(1, 3).y1), 255);
+  EXPECT_NE(support::Pixel(layout::StoneBox(4, 2).x1, layout::StoneBox(4, 2).y1), 255);
 }
 
 TEST_F(ViewAxis_, CurrentLayerIsClampedToTheNewNumberOfLayers) {
