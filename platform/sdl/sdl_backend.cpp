@@ -55,6 +55,13 @@ uint64_t LastTake = 0;  // when they were last taken through the library
 // to the display may leave events in Xlib's queue, so they ask for a look.
 int DisplayFd = -1;
 bool LookNeeded = true;
+bool SoundStarted = false;
+
+void StartSound() {
+  if (SoundStarted) return;
+  SoundStarted = true;
+  audio::Start();
+}
 
 uint64_t Now() { return uint64_t(double(SDL_GetPerformanceCounter() - StartCounter) * CounterToMicros); }
 
@@ -210,25 +217,30 @@ void Start() {
   CounterToMicros = 1e6 / double(SDL_GetPerformanceFrequency());
   // The window surface as a plain X11 or Wayland buffer, not through a GPU renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Where the X server offers a DirectColor visual beside its TrueColor
+  // default, SDL would make the window with it (and a colour map of its
+  // own); TrueColor is what the desktop itself draws with. A visual the
+  // player names (SDL_VIDEO_X11_VISUALID) still counts.
+  setenv("SDL_VIDEO_X11_NODIRECTCOLOR", "1", 0);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Without a display to name there is none: asking SDL would only have
   // its Wayland probe complain on stderr.
   const char* forced = std::getenv("SDL_VIDEODRIVER");
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !(forced && *forced)) {
     terminal::Enter("neither DISPLAY nor WAYLAND_DISPLAY is set");
-    audio::Start();
+    StartSound();
     return;
   }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     terminal::Enter(SDL_GetError());
-    audio::Start();
+    StartSound();
     return;
   }
   if (!RealVideoDriver()) {
     std::string why = std::string("SDL found only its ") + SDL_GetCurrentVideoDriver() + " video driver";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     terminal::Enter(why.c_str());
-    audio::Start();
+    StartSound();
     return;
   }
   // The largest multiple of 320 x 240 that fits the desktop comfortably
@@ -248,17 +260,18 @@ void Start() {
     if (Window) SDL_DestroyWindow(Window);
     Window = nullptr;
     terminal::Enter(SDL_GetError());
-    audio::Start();
+    StartSound();
     return;
   }
+  stats::Presenter(OwnX11 ? "x11" : "sdl");
   SDL_SetWindowMinimumSize(Window, 320, 240);
   DisplayFd = X11ConnectionFd(Window);
   X11WatchConnection(DisplayLost);
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   core::MouseDriverPresent = true;
-  PresentFrame();  // the first frame before the sound starts
-  audio::Start();
+  // The sound starts after the first frame (StartSound): the notice is on
+  // the screen first, the sound's server is asked afterwards.
 }
 
 bool HasDisplay() { return Window != nullptr; }
@@ -385,12 +398,19 @@ void PresentFrame() {
   static std::vector<SDL_Rect> rects;
   rects.clear();
   if (!OwnX11 && SDL_MUSTLOCK(Surface)) SDL_LockSurface(Surface);
-  if (FullRedraw)
-    for (int y = 0; y < Frame.h; y++)
-      std::memset(Frame.pixels + size_t(y) * size_t(Frame.pitch), 0, size_t(Frame.w) * 4);
+  SDL_Rect box = Letterbox();
+  if (FullRedraw)  // the bars beside or above and below the picture
+    for (int y = 0; y < Frame.h; y++) {
+      uint8_t* row = Frame.pixels + size_t(y) * size_t(Frame.pitch);
+      if (y < box.y || y >= box.y + box.h) {
+        std::memset(row, 0, size_t(Frame.w) * 4);
+      } else {
+        std::memset(row, 0, size_t(box.x) * 4);
+        std::memset(row + size_t(box.x + box.w) * 4, 0, size_t(Frame.w - box.x - box.w) * 4);
+      }
+    }
   static std::vector<render::Rect> changed;
   changed.clear();
-  SDL_Rect box = Letterbox();
   render::ComposeChanges(Frame.pixels, Frame.pitch, {box.x, box.y, box.w, box.h}, FullRedraw, LastBlinkOn, false,
                          changed);
   for (const render::Rect& c : changed) rects.push_back({c.x, c.y, c.w, c.h});
@@ -406,13 +426,17 @@ void PresentFrame() {
   FullRedraw = false;
   core::FramePresented();
   stats::FramePresented(begin, Now());
+  StartSound();
 }
 
 void FileReplaced(const std::string&, const std::vector<uint8_t>&) {}  // the folder keeps them
 bool FilesHeldElsewhere() { return false; }
 
 // Ending at once, nothing more sounds.
-void SpeakerChange(uint32_t divisor, unsigned) { audio::Change(Now(), core::EndNow ? 0 : divisor); }
+void SpeakerChange(uint32_t divisor, unsigned) {
+  if (!core::EndNow) StartSound();  // a tone before any frame
+  audio::Change(Now(), core::EndNow ? 0 : divisor);
+}
 
 void WarpPointer(int x, int y) {
   if (!Live()) return;

@@ -19,6 +19,7 @@ static struct {
   uint64_t readsAtMove = 0;
   std::vector<uint64_t> keys, tones;  // monotonic ns
   std::string audioDriver = "none";
+  const char* presenter = "none";
 } Stat;
 
 constexpr size_t MomentsKept = 4096;
@@ -35,6 +36,8 @@ static void Keep(std::vector<uint64_t>& list) {
 
 void KeyArrived() { Keep(Stat.keys); }
 void ToneStarted() { Keep(Stat.tones); }
+
+void Presenter(const char* name) { Stat.presenter = name; }
 
 static std::mutex DriverLock;  // named by the audio thread
 
@@ -90,6 +93,7 @@ void Write() {
                (unsigned long long)Stat.moveDelayMax,
                (unsigned long long)(Stat.frames ? Stat.presentSum / Stat.frames : 0),
                (unsigned long long)Stat.firstFrameSinceLaunch);
+  std::fprintf(f, "presenter %s\n", Stat.presenter);
   {
     std::lock_guard<std::mutex> g(DriverLock);
     std::fprintf(f, "audio_driver %s\n", Stat.audioDriver.c_str());

@@ -1,6 +1,7 @@
 // Measurements for the benchmark, written at the end when the environment
 // names a file (TIEFGRAB_STATS): frames presented, the first frame, the
-// delay from a pointer move to the frame that shows it, the audio driver,
+// delay from a pointer move to the frame that shows it, the presenter
+// (the game's own on X11, or SDL's window surface), the audio driver,
 // and the monotonic moments of keys arriving and of tones starting after
 // silence, so that a recording of the sound can be split into the
 // program's part and the sound path's. The first frame is also timed from
@@ -18,6 +19,7 @@ void FramePresented(uint64_t begin, uint64_t end);
 void KeyArrived();
 void ToneStarted();
 void AudioDriver(const char* name);  // null: no audio
+void Presenter(const char* name);    // what puts the frames on the screen
 void Write();
 
 }  // namespace stats

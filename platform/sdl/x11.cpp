@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <vector>
+#include <memory>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 static Display* Connection = nullptr;
@@ -21,7 +21,7 @@ static GC OwnGc = nullptr;
 static Visual* OwnVisual = nullptr;
 static int OwnDepth = 0;
 static XImage* Image = nullptr;
-static std::vector<uint32_t> Pixels;
+static std::unique_ptr<uint32_t[]> Pixels;  // every pixel drawn before the first put
 #endif
 
 int X11ConnectionFd(SDL_Window* window) {
@@ -80,9 +80,13 @@ bool X11PresenterStart(SDL_Window* window) {
   Own = XOpenDisplay(DisplayString(info.info.x11.display));
   if (!Own) return false;
   OwnWindow = info.info.x11.window;
+  // The window's own visual, whichever SDL made it with: 8 bits a channel
+  // in the order of our pixels. A DirectColor window gets a colour map of
+  // straight ramps from SDL, so the same pixels show the same colours.
   XWindowAttributes a;
-  if (!XGetWindowAttributes(Own, OwnWindow, &a) || a.depth < 24 || a.visual->c_class != TrueColor ||
-      a.visual->red_mask != 0xFF0000 || a.visual->green_mask != 0xFF00 || a.visual->blue_mask != 0xFF) {
+  if (!XGetWindowAttributes(Own, OwnWindow, &a) || a.depth < 24 ||
+      (a.visual->c_class != TrueColor && a.visual->c_class != DirectColor) || a.visual->red_mask != 0xFF0000 ||
+      a.visual->green_mask != 0xFF00 || a.visual->blue_mask != 0xFF) {
     XCloseDisplay(Own);
     Own = nullptr;
     return false;
@@ -105,12 +109,12 @@ bool X11PresenterBuffer(int w, int h, uint8_t*& pixels, int& pitch) {
       Image->data = nullptr;  // ours, not Xlib's to free
       XDestroyImage(Image);
     }
-    Pixels.assign(size_t(w) * size_t(h), 0xFF000000u);
-    Image = XCreateImage(Own, OwnVisual, unsigned(OwnDepth), ZPixmap, 0, reinterpret_cast<char*>(Pixels.data()),
+    Pixels.reset(new uint32_t[size_t(w) * size_t(h)]);
+    Image = XCreateImage(Own, OwnVisual, unsigned(OwnDepth), ZPixmap, 0, reinterpret_cast<char*>(Pixels.get()),
                          unsigned(w), unsigned(h), 32, w * 4);
     if (!Image) return false;
   }
-  pixels = reinterpret_cast<uint8_t*>(Pixels.data());
+  pixels = reinterpret_cast<uint8_t*>(Pixels.get());
   pitch = w * 4;
   return true;
 #else

@@ -20,7 +20,8 @@ void X11EndingWith(int exitCode);
 // Frames without a round trip: the window's pixels are ours and go to the
 // X server with XPutImage on a second connection, flushed, never synced (a
 // shared-memory image would have to wait for the server to finish reading
-// it). False when the window is not on X11.
+// it). False when the window is not on X11 or its pixels are not 8 bits a
+// channel in ARGB order (a 16-bit or 30-bit display): SDL presents there.
 bool X11PresenterStart(SDL_Window* window);
 // The buffer for a window of w x h (made anew when the size changed).
 bool X11PresenterBuffer(int w, int h, uint8_t*& pixels, int& pitch);

@@ -2,8 +2,10 @@
 # The windowed game under Xvfb, driven with xdotool like a person through
 # the timeline of timeline.sh. Screenshots at its moments are compared
 # with the headless runner's pictures of the same timeline; the
-# program exits 0 with KWB.DAT and KWB.Hai as expected. A second run is
-# closed in the middle of a game and finds both files written.
+# program exits 0 with KWB.DAT and KWB.Hai as expected, and its frames
+# went through the game's own X11 presenter. A second run is closed in the
+# middle of a game and finds both files written; a third one, on the
+# X server's DirectColor visual, is presented by the game too.
 #   window_test.sh BUILD_DIR
 set -euo pipefail
 here=$(dirname "$(readlink -f "$0")")
@@ -18,7 +20,8 @@ run_timeline_headless "$build" "$work/headless"
 # The window, driven at the same moments.
 mkdir -p "$work/window"
 cp "$build/KWB.PIC" "$work/window/"
-(cd "$work/window" && SDL_AUDIODRIVER=dummy exec "$build/tiefgrab" >out.txt 2>err.txt) &
+(cd "$work/window" && SDL_AUDIODRIVER=dummy TIEFGRAB_STATS="$work/window/stats.txt" exec "$build/tiefgrab" \
+  >out.txt 2>err.txt) &
 pid=$!
 start=$(date +%s.%N)
 w=$(find_window "$pid" "$work/window")
@@ -39,6 +42,12 @@ code=$?
 [ "$code" -eq 0 ] || { echo "the program ended with $code"; exit 1; }
 
 failed=0
+# On X11 the frames go through the game's own presenter; SDL's window
+# surface is the way for other displays only.
+grep -qx "presenter x11" "$work/window/stats.txt" || {
+  echo "the window was not presented by the game's X11 presenter: $(grep presenter "$work/window/stats.txt")"
+  failed=1
+}
 # The intro's picture appears by its palette alone: compared whole.
 echo -n "intro: "
 python3 "$here/compare.py" "$work/window/intro.png" "$work/headless/intro.png" --all \
@@ -65,4 +74,27 @@ sleep 1
 wait "$pid" || { echo "closing did not end with 0"; exit 1; }
 [ -f "$work/close/KWB.DAT" ] && [ -f "$work/close/KWB.Hai" ] || { echo "files not written on close"; exit 1; }
 grep -q "See ya soon" "$work/close/out.txt" || { echo "no orderly end on close"; exit 1; }
+
+# A window made with a DirectColor visual (a player's SDL_VIDEO_X11_VISUALID
+# may name one): the notice in its colours, through the game's presenter.
+direct=$(xdpyinfo | awk '/visual id:/ {id = $3} /class:/ && $2 == "DirectColor" && !found {print id; found = 1}')
+if [ -n "$direct" ]; then
+  mkdir -p "$work/direct"
+  (cd "$work/direct" && SDL_AUDIODRIVER=dummy SDL_VIDEO_X11_VISUALID="$direct" \
+    TIEFGRAB_STATS="$work/direct/stats.txt" exec "$build/tiefgrab" >out.txt 2>err.txt) &
+  pid=$!
+  w=$(find_window "$pid" "$work/direct")
+  sleep 1.5
+  xwininfo -id "$w" | grep -q "Class: DirectColor" || { echo "the window is not DirectColor"; exit 1; }
+  shoot "$w" "$work/direct/notice.png"
+  "$build/tests/send_close" "$w"
+  wait "$pid" || { echo "the DirectColor run did not end with 0"; exit 1; }
+  red=$(convert "$work/direct/notice.png" -crop 960x29+0+0 +repage -fill black +opaque "rgb(255,85,85)" \
+    -format "%[fx:mean>0?1:0]" info:)
+  [ "$red" = 1 ] || { echo "the notice's light red is not in the DirectColor window"; exit 1; }
+  grep -qx "presenter x11" "$work/direct/stats.txt" || {
+    echo "the DirectColor window was not presented by the game: $(grep presenter "$work/direct/stats.txt")"
+    exit 1
+  }
+fi
 echo "window test passed"
