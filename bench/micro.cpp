@@ -1,6 +1,7 @@
 // Micro-benchmarks of the game's work: the flood of an empty cube, mine
 // placement, drawing a layer, one idle pass of the play loop, converting a
-// frame through the palette, and the drawing primitives.
+// frame through the palette, composing the window's frames (the notice's
+// first one, and one of the sand stream's), and the drawing primitives.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "intro/intro.h"
 #include "music/melody.h"
 #include "platform/console.h"
+#include "platform/core.h"
 #include "platform/graph.h"
 #include "platform/render.h"
 
@@ -109,6 +111,47 @@ void BM_SharpScaleOfAFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SharpScaleOfAFrame)->Arg(960)->Arg(2240);
+
+// The notice's whole first frame into a 960 x 720 window: one line of
+// text on an empty text screen.
+void BM_ComposeNoticeFrame(benchmark::State& state) {
+  core::GraphicsMode = false;
+  console::ClrScr();
+  console::Writeln("Tiefgrab - Minensuche in drei Dimensionen, 1994");
+  std::vector<uint32_t> frame(960 * 720);
+  std::vector<render::Rect> rects;
+  for (auto _ : state) {
+    rects.clear();
+    render::ComposeChanges(reinterpret_cast<uint8_t*>(frame.data()), 960 * 4, {0, 0, 960, 720}, true, true, false,
+                           rects);
+    benchmark::DoNotOptimize(frame.data());
+  }
+  core::GraphicsMode = true;
+}
+BENCHMARK(BM_ComposeNoticeFrame);
+
+// A frame of the play loop with the clock running: the sand stream's
+// three colours change, its 45 pixels are shown anew.
+void BM_ComposeStreamFrame(benchmark::State& state) {
+  Screen();
+  DrawMainScreen();
+  std::vector<uint32_t> frame(960 * 720);
+  std::vector<render::Rect> rects;
+  render::ComposeChanges(reinterpret_cast<uint8_t*>(frame.data()), 960 * 4, {0, 0, 960, 720}, true, true, false,
+                         rects);
+  core::FramePresented();
+  int phase = 0;
+  for (auto _ : state) {
+    phase = (phase + 1) % 3;
+    for (int i = 0; i < 3; i++) graph::SetRGBPalette(139 + i, i == phase ? 40 : 15, i == phase ? 30 : 0, 15);
+    rects.clear();
+    render::ComposeChanges(reinterpret_cast<uint8_t*>(frame.data()), 960 * 4, {0, 0, 960, 720}, false, true, false,
+                           rects);
+    core::FramePresented();
+    benchmark::DoNotOptimize(frame.data());
+  }
+}
+BENCHMARK(BM_ComposeStreamFrame);
 
 void BM_Primitives(benchmark::State& state) {
   Screen();

@@ -1,6 +1,8 @@
 #include "platform/render.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "platform/core.h"
 
@@ -43,29 +45,36 @@ void RenderGraphics(uint32_t* out) {
   for (int i = 0; i < 64000; i++) out[i] = lut[core::Vram[i]];
 }
 
-void RenderText(uint32_t* out, bool blinkOn) {
-  uint32_t colours[16];
-  for (int i = 0; i < 16; i++) colours[i] = Argb(StandardColours[i]);
-  for (int row = 0; row < 25; row++)
-    for (int col = 0; col < 80; col++) {
-      uint8_t ch = core::TextCells[2 * (row * 80 + col)];
-      uint8_t at = core::TextCells[2 * (row * 80 + col) + 1];
-      uint32_t fg = colours[at & 15], bg = colours[(at >> 4) & 7];
-      bool hidden = (at & 0x80) && !blinkOn;
-      int cursorFrom = 99, cursorTo = -1;
-      if (row == core::TextCursorY && col == core::TextCursorX && !(core::TextCursorShape & 0x2000) &&
-          blinkOn) {
-        // Scan lines of an 8-line cell, doubled for the 16-line font.
-        cursorFrom = ((core::TextCursorShape >> 8) & 31) * 2;
-        cursorTo = (core::TextCursorShape & 31) * 2 + 1;
-      }
-      for (int y = 0; y < 16; y++) {
-        uint8_t bits = hidden ? 0 : ConsoleFont[ch][y];
-        if (y >= cursorFrom && y <= cursorTo) bits = 0xFF;
-        uint32_t* p = out + (row * 16 + y) * TextPixelWidth + col * 8;
-        for (int x = 0; x < 8; x++) p[x] = (bits & (0x80 >> x)) ? fg : bg;
-      }
+// One row of the text screen, 16 pixel rows of 640, into the picture.
+static void RenderTextRow(uint32_t* out, int row, bool blinkOn) {
+  static const auto colours = [] {
+    std::array<uint32_t, 16> c;
+    for (int i = 0; i < 16; i++) c[size_t(i)] = Argb(StandardColours[i]);
+    return c;
+  }();
+  for (int col = 0; col < 80; col++) {
+    uint8_t ch = core::TextCells[2 * (row * 80 + col)];
+    uint8_t at = core::TextCells[2 * (row * 80 + col) + 1];
+    uint32_t fg = colours[size_t(at & 15)], bg = colours[size_t((at >> 4) & 7)];
+    bool hidden = (at & 0x80) && !blinkOn;
+    int cursorFrom = 99, cursorTo = -1;
+    if (row == core::TextCursorY && col == core::TextCursorX && !(core::TextCursorShape & 0x2000) &&
+        blinkOn) {
+      // Scan lines of an 8-line cell, doubled for the 16-line font.
+      cursorFrom = ((core::TextCursorShape >> 8) & 31) * 2;
+      cursorTo = (core::TextCursorShape & 31) * 2 + 1;
     }
+    for (int y = 0; y < 16; y++) {
+      uint8_t bits = hidden ? 0 : ConsoleFont[ch][y];
+      if (y >= cursorFrom && y <= cursorTo) bits = 0xFF;
+      uint32_t* p = out + (row * 16 + y) * TextPixelWidth + col * 8;
+      for (int x = 0; x < 8; x++) p[x] = (bits & (0x80 >> x)) ? fg : bg;
+    }
+  }
+}
+
+void RenderText(uint32_t* out, bool blinkOn) {
+  for (int row = 0; row < 25; row++) RenderTextRow(out, row, blinkOn);
 }
 
 void FollowBlink(uint64_t micros, bool& lastOn) {
@@ -180,12 +189,22 @@ static inline uint32_t Mix(uint32_t p, uint32_t q, uint32_t w) {
 
 void ScaleSharp(const uint32_t* source, int sw, const SharpAxis& ax, const SharpAxis& ay, int x0, int x1, int y0,
                 int y1, uint8_t* out, int pitch) {
+  // An output row wholly inside one source row is the same as the one
+  // above it when that one lies wholly in the same source row: copied.
+  const uint32_t* pure = nullptr;
+  int pureRow = -1;
   for (int y = y0; y < y1; y++) {
     int a = ay.first[size_t(y)];
     uint32_t wy = ay.share[size_t(y)];
+    auto* o = reinterpret_cast<uint32_t*>(out + size_t(y) * size_t(pitch));
+    if (wy >= 256 && a == pureRow) {
+      std::memcpy(o + x0, pure + x0, size_t(x1 - x0) * 4);
+      continue;
+    }
+    pure = wy >= 256 ? o : nullptr;
+    pureRow = wy >= 256 ? a : -1;
     const uint32_t* ra = source + size_t(a) * size_t(sw);
     const uint32_t* rb = wy < 256 ? ra + sw : ra;
-    auto* o = reinterpret_cast<uint32_t*>(out + size_t(y) * size_t(pitch));
     for (int x = x0; x < x1; x++) {
       int b = ax.first[size_t(x)];
       uint32_t wx = ax.share[size_t(x)];
@@ -206,8 +225,53 @@ namespace render {
 
 static uint32_t SwapRedBlue(uint32_t p) { return (p & 0xFF00FF00u) | (p >> 16 & 0xFF) | (p & 0xFF) << 16; }
 
+void ChangedCells(bool all, bool blinkOn, TextCache& cache, int16_t* from, int16_t* to) {
+  const bool cursorShown = !(core::TextCursorShape & 0x2000) && blinkOn;
+  const bool cursorChanged = cursorShown != cache.cursorShown ||
+                             (cursorShown && (core::TextCursorX != cache.cursorX || core::TextCursorY != cache.cursorY ||
+                                              core::TextCursorShape != cache.cursorShape));
+  const bool blinkChanged = blinkOn != cache.blinkOn;
+  for (int r = 0; r < 25; r++) {
+    from[r] = 80;
+    to[r] = -1;
+    auto cell = [&](int c) {
+      if (c < from[r]) from[r] = int16_t(c);
+      if (c > to[r]) to[r] = int16_t(c);
+    };
+    if (cursorChanged && cache.cursorShown && r == cache.cursorY) cell(cache.cursorX);
+    if (cursorChanged && cursorShown && r == core::TextCursorY) cell(core::TextCursorX);
+    if (!all && !core::TextRowDirty[r]) continue;
+    uint8_t* was = cache.cells + r * 160;
+    const uint8_t* now = core::TextCells + r * 160;
+    for (int c = 0; c < 80; c++)
+      if (all || now[2 * c] != was[2 * c] || now[2 * c + 1] != was[2 * c + 1] || (blinkChanged && (now[2 * c + 1] & 0x80)))
+        cell(c);
+    std::memcpy(was, now, 160);
+  }
+  cache.cursorX = core::TextCursorX;
+  cache.cursorY = core::TextCursorY;
+  cache.cursorShape = core::TextCursorShape;
+  cache.cursorShown = cursorShown;
+  cache.blinkOn = blinkOn;
+}
+
+// Whether the pixels f..t of row sy and the rows beside it, with one more
+// on either side (what the scaling blends), are all one colour.
+static bool OneColour(const uint32_t* picture, int w, int h, int sy, int f, int t, uint32_t& colour) {
+  f = std::max(f - 1, 0);
+  t = std::min(t + 1, w - 1);
+  colour = picture[size_t(sy) * size_t(w) + size_t(f)];
+  for (int y = std::max(sy - 1, 0); y <= std::min(sy + 1, h - 1); y++) {
+    const uint32_t* row = picture + size_t(y) * size_t(w);
+    for (int x = f; x <= t; x++)
+      if (row[x] != colour) return false;
+  }
+  return true;
+}
+
 // Scales the changed columns from..to of the rows of a native picture
-// (w x h) into the area, collecting the rectangles.
+// (w x h) into the area, collecting the rectangles. A span of one colour
+// (the empty rows of a text screen) is filled.
 static void ScaleSpans(const uint32_t* picture, int w, int h, const int16_t* from, const int16_t* to, uint8_t* frame,
                        int pitch, Rect area, std::vector<Rect>& rects) {
   static SharpAxis ax, ay;
@@ -220,7 +284,13 @@ static void ScaleSpans(const uint32_t* picture, int w, int h, const int16_t* fro
     int x0, x1, y0, y1;
     OutputRange(ax, f, t, x0, x1);
     OutputRange(ay, sy, sy, y0, y1);
-    ScaleSharp(picture, w, ax, ay, x0, x1, y0, y1, origin, pitch);
+    uint32_t colour;
+    if (OneColour(picture, w, h, sy, f, t, colour)) {
+      for (int y = y0; y < y1; y++)
+        std::fill_n(reinterpret_cast<uint32_t*>(origin + size_t(y) * size_t(pitch)) + x0, x1 - x0, colour);
+    } else {
+      ScaleSharp(picture, w, ax, ay, x0, x1, y0, y1, origin, pitch);
+    }
     Rect next = {area.x + x0, area.y + y0, x1 - x0, y1 - y0};
     if (!rects.empty() && rects.back().y + rects.back().h >= next.y) {
       Rect& last = rects.back();  // touches the one above: one rectangle
@@ -245,27 +315,35 @@ void ComposeChanges(uint8_t* frame, int pitch, Rect area, bool all, bool blinkOn
     PaletteLookup(core::Palette, lut);
     if (redFirst)
       for (uint32_t& c : lut) c = SwapRedBlue(c);
-    // The changed rows and their neighbours (an output row at a boundary
-    // blends two) through the palette.
+    // Only the changed spans through the palette: the picture is kept
+    // between frames, and a pixel outside them has neither changed nor
+    // changed its colour since it was last converted (a whole frame
+    // converts them all).
     pixels.resize(64000);
     for (int y = 0; y < 200; y++) {
-      bool near = from[y] <= to[y] || (y > 0 && from[y - 1] <= to[y - 1]) || (y < 199 && from[y + 1] <= to[y + 1]);
-      if (!near) continue;
       const uint8_t* row = core::Vram + y * 320;
       uint32_t* o = pixels.data() + y * 320;
-      for (int x = 0; x < 320; x++) o[x] = lut[row[x]];
+      for (int x = from[y]; x <= to[y]; x++) o[x] = lut[row[x]];
     }
     ScaleSpans(pixels.data(), 320, 200, from, to, frame, pitch, area, rects);
   } else {
+    static TextCache cache;
+    int16_t cellFrom[25], cellTo[25];
+    ChangedCells(all, blinkOn, cache, cellFrom, cellTo);
+    // Only the rows with cells to show: the picture is kept between
+    // frames, as in graphics mode.
     pixels.resize(size_t(TextPixelWidth * TextPixelHeight));
-    RenderText(pixels.data(), blinkOn);  // the whole text screen: 256,000 pixels, cheap
-    if (redFirst)
-      for (uint32_t& c : pixels) c = SwapRedBlue(c);
+    for (int r = 0; r < 25; r++) {
+      if (cellFrom[r] > cellTo[r]) continue;
+      RenderTextRow(pixels.data(), r, blinkOn);
+      if (redFirst)
+        for (size_t i = size_t(r) * 16 * TextPixelWidth; i < size_t(r + 1) * 16 * TextPixelWidth; i++)
+          pixels[i] = SwapRedBlue(pixels[i]);
+    }
     static int16_t from[TextPixelHeight], to[TextPixelHeight];
     for (int y = 0; y < TextPixelHeight; y++) {
-      bool row = all || core::TextRowDirty[y / 16];
-      from[y] = row ? 0 : 1;
-      to[y] = row ? TextPixelWidth - 1 : 0;
+      from[y] = int16_t(cellFrom[y / 16] * 8);
+      to[y] = int16_t(cellTo[y / 16] * 8 + 7);
     }
     ScaleSpans(pixels.data(), TextPixelWidth, TextPixelHeight, from, to, frame, pitch, area, rects);
   }

@@ -77,6 +77,19 @@ struct SpanCache {
 void ChangedSpans(const uint8_t* vram, const int16_t* dirtyFrom, const int16_t* dirtyTo,
                   const bool* palettePending, bool all, SpanCache& cache, int16_t* from, int16_t* to);
 
+// Which cells of each text row a frame must show anew: of the rows marked
+// and the cursor's, the cells that differ from the last frame's, those
+// that blink when the phase changed, and the cursor's old and new place
+// when it moved, changed its shape or blinked. The last frame's cells are
+// kept in the cache. from/to receive columns 0..79 (from > to: nothing).
+struct TextCache {
+  uint8_t cells[4000] = {};
+  int cursorX = 0, cursorY = 0;
+  uint16_t cursorShape = 0;
+  bool cursorShown = false, blinkOn = true;
+};
+void ChangedCells(bool all, bool blinkOn, TextCache& cache, int16_t* from, int16_t* to);
+
 // A rectangle of a frame, in its pixels.
 struct Rect {
   int x, y, w, h;

@@ -4,9 +4,12 @@
 #include <memory>
 
 #include <cstring>
+#include <random>
 #include <set>
 #include <vector>
 
+#include "platform/console.h"
+#include "platform/core.h"
 #include "platform/graph.h"
 #include "platform/render.h"
 #include "tests/support.h"
@@ -278,6 +281,84 @@ TEST(Present, SharpScalingWeighsEveryPixelAlike) {
   uint32_t edge = o[size_t(3 * 960)] & 0xFF;  // row 3 covers 0.6 of pixel 0 and 0.4 of pixel 1
   EXPECT_NEAR(edge, 0.4 * 255, 3);
   EXPECT_EQ(o[size_t(4 * 960)], 0xFFFFFFFFu);
+}
+
+// A frame composed change by change (only what changed converted and
+// scaled, as the window and the page do it) is the frame the whole screen
+// scales to, after every kind of change: drawing, palette entries, text
+// with its blink and cursor. The size blends every border on both axes.
+TEST(Present, FramesComposedChangeByChangeAreTheWholeScreenScaled) {
+  const int W = 1003, H = 757;
+  const render::Rect area = {5, 3, 993, 749};
+  std::vector<uint32_t> frame(size_t(W * H)), whole(size_t(W * H));
+  bool blinkOn = true;
+  auto check = [&](bool all, const std::string& what) {
+    std::vector<render::Rect> rects;
+    render::ComposeChanges(reinterpret_cast<uint8_t*>(frame.data()), W * 4, area, all, blinkOn, false, rects);
+    core::FramePresented();
+    std::vector<uint32_t> native;
+    int w, h;
+    render::RenderNative(native, w, h, blinkOn);
+    render::SharpAxis ax, ay;
+    render::BuildSharpAxis(w, area.w, ax);
+    render::BuildSharpAxis(h, area.h, ay);
+    render::ScaleSharp(native.data(), w, ax, ay, 0, area.w, 0, area.h,
+                       reinterpret_cast<uint8_t*>(whole.data() + area.y * W + area.x), W * 4);
+    for (int y = area.y; y < area.y + area.h; y++)
+      for (int x = area.x; x < area.x + area.w; x++)
+        ASSERT_EQ(frame[size_t(y * W + x)], whole[size_t(y * W + x)]) << what << " at " << x << ", " << y;
+  };
+  std::mt19937 random(7);
+  auto any = [&](int n) { return int(random() % unsigned(n)); };
+  // Straight into the screen memory and the DAC, as the drawing leaves
+  // them (the drawing's own pacing would present frames in between).
+  auto put = [](int x, int y, int c) {
+    if (x < 320 && y < 200 && core::Vram[y * 320 + x] != c) {
+      core::Vram[y * 320 + x] = uint8_t(c);
+      core::MarkDirty(x, y);
+    }
+  };
+
+  support::StartGraphics();
+  for (int i = 0; i < 256; i++) SetRGBPalette(i, i % 64, (i * 7) % 64, (i * 13) % 64);
+  for (int y = 0; y < 200; y++)
+    for (int x = 0; x < 320; x++) put(x, y, (y / 4 * 37 + x / 40) % 256);
+  check(true, "the first frame");
+  for (int step = 0; step < 80; step++) {
+    int x = any(320), y = any(200), c = any(256), w = 1 + any(8), h = 1 + any(4);
+    switch (step % 4) {
+      case 0: put(x, y, c); break;
+      case 1:
+        for (int i = 0; i < w; i++) put(x + i, y, c);
+        break;
+      case 2:
+        for (int j = 0; j < h; j++)
+          for (int i = 0; i < w; i++) put(x + i, y + j, c);
+        break;
+      case 3:
+        for (int k = 0; k < 3; k++) core::Palette[3 * c + k] = uint8_t(any(64));
+        core::PalettePending[c] = true;
+        core::MarkScreenDirty();
+        break;
+    }
+    check(false, "graphics step " + std::to_string(step));
+  }
+
+  core::GraphicsMode = false;
+  console::ClrScr();
+  check(true, "the text screen");
+  core::TextCursorShape = 0x0607;
+  for (int step = 0; step < 60; step++) {
+    switch (step % 4) {
+      case 0: console::GotoXY(1 + any(80), 1 + any(25)); break;
+      case 1: console::TextColor(any(32)), console::Write(std::string(size_t(1 + any(5)), char('A' + any(26)))); break;
+      case 2: render::FollowBlink(blinkOn ? render::BlinkPeriodMicros : 0, blinkOn); break;
+      case 3: core::TextCursorShape = step % 8 == 3 ? 0x2000 : uint16_t(0x0007 + 0x0100 * any(7)); break;
+    }
+    core::MarkScreenDirty();
+    check(false, "text step " + std::to_string(step));
+  }
+  CloseGraph();
 }
 
 TEST(GraphicsDeath, DrawingWithoutGraphicsEndsWithTheReport) {
