@@ -1,5 +1,5 @@
-// Golden pictures: a rectangle of the graphics screen (or another text
-// picture) compared with a committed expected file (tests/golden/NAME.txt,
+// Golden pictures: rectangles of the graphics screen, the text screen (or
+// another text picture) compared with a committed expected file (tests/golden/NAME.txt,
 // for the screen a line per row of "colour*count" runs, so a diff shows
 // where a picture changed). On a mismatch the actual picture is written
 // beside the test's folder, as text and for the screen as a PNG to look
@@ -7,6 +7,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "display/layout.h"
+#include "platform/cp437.h"
 #include "platform/headless/headless.h"
 #include "platform/render.h"
 #include "tests/support.h"
@@ -53,22 +56,68 @@ inline std::filesystem::path ExpectText(const std::string& name, const std::stri
   return out;
 }
 
-// The rectangle of a 64,000-byte screen dump (with its 768-byte palette
-// for the picture written on a mismatch, as a PNG beside the text).
+// Rectangles of a 64,000-byte screen dump, one after another in the file
+// (with its 768-byte palette for the picture written on a mismatch: the
+// rectangles' bounds, as a PNG beside the text).
 inline void Expect(const std::string& name, const std::vector<uint8_t>& vram, const std::vector<uint8_t>& palette,
-                   const ScreenRect& r) {
+                   const std::vector<ScreenRect>& rects) {
   ASSERT_EQ(vram.size(), 64000u);
-  auto out = ExpectText(name, Runs(vram, r));
+  std::string text;
+  ScreenRect all = rects.front();
+  for (const auto& r : rects) {
+    text += Runs(vram, r);
+    all = {std::min(all.x1, r.x1), std::min(all.y1, r.y1), std::max(all.x2, r.x2), std::max(all.y2, r.y2)};
+  }
+  auto out = ExpectText(name, text);
   if (out.empty() || palette.size() != 768) return;
   uint32_t lut[256];
   render::PaletteLookup(palette.data(), lut);
   std::vector<uint8_t> rgb;
-  for (int y = r.y1; y <= r.y2; y++)
-    for (int x = r.x1; x <= r.x2; x++) {
+  for (int y = all.y1; y <= all.y2; y++)
+    for (int x = all.x1; x <= all.x2; x++) {
       uint32_t p = lut[vram[size_t(y * 320 + x)]];
       rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
     }
-  headless::WritePng(out.string() + ".png", rgb, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1);
+  headless::WritePng(out.string() + ".png", rgb, all.x2 - all.x1 + 1, all.y2 - all.y1 + 1);
+}
+inline void Expect(const std::string& name, const std::vector<uint8_t>& vram, const std::vector<uint8_t>& palette,
+                   const ScreenRect& r) {
+  Expect(name, vram, palette, std::vector<ScreenRect>{r});
+}
+
+// The game screen as a player sees it, all but the hourglass, whose sand
+// shades are drawn at random: everything left of it, above, below and
+// right of it.
+inline void ExpectGameScreen(const std::string& name, const std::vector<uint8_t>& vram,
+                             const std::vector<uint8_t>& palette) {
+  Expect(name, vram, palette, {{0, 0, 251, 199}, {252, 0, 319, 49}, {252, 146, 319, 199}, {307, 50, 319, 145}});
+}
+
+// The 80 x 25 text screen of a 4,000-byte text dump: each row's
+// characters (CP437 shown as UTF-8, code 0 as U+2400), then its
+// attributes as "attribute*count" runs in hex.
+inline void ExpectTextScreen(const std::string& name, const std::vector<uint8_t>& cells) {
+  ASSERT_EQ(cells.size(), 4000u);
+  std::ostringstream out;
+  out << "# the text screen: a row of characters between bars, then its attributes\n";
+  for (int row = 0; row < 25; row++) {
+    out << "|";
+    for (int col = 0; col < 80; col++) {
+      uint8_t c = cells[size_t(2 * (row * 80 + col))];
+      out << (c == 0 ? std::string("\u2400") : cp437::ToUtf8(std::string(1, char(c))));
+    }
+    out << "|\n";
+    for (int col = 0; col < 80;) {
+      uint8_t a = cells[size_t(2 * (row * 80 + col) + 1)];
+      int n = 0;
+      while (col < 80 && cells[size_t(2 * (row * 80 + col) + 1)] == a) col++, n++;
+      char run[16];
+      std::snprintf(run, sizeof run, " %02x*%d", a, n);
+      out << run;
+    }
+    out << "\n";
+  }
+  ExpectText(name, out.str());
 }
 
 }  // namespace golden
