@@ -17,6 +17,7 @@
 #include "platform/timing.h"
 #include "scores/scores.h"
 #include "tests/game_support.h"
+#include "tests/golden.h"
 
 using support::Pixel;
 using namespace graph;
@@ -256,33 +257,39 @@ TEST_F(Screen, EveryStoneLookAndTheClearingOfShrunkenLayers) {
   EXPECT_EQ(Pixel(100, 21), 77);
 }
 
+// The layer column: the current layer's segment where the game's
+// description puts it, read at the column's edges, where no digit
+// reaches; and the whole column of every case, the number in it, against
+// a committed picture of them side by side (tests/golden/layer-indicator).
 TEST_F(Screen, LayerIndicatorSegmentsAndNumbers) {
   struct Case {
-    int dimZ, layer, segTop, segBottom, numberY;
+    int dimZ, layer, segTop, segBottom;
   };
-  std::vector<Case> cases = {{3, 1, 63, 86, 69}, {3, 2, 86, 110, 92}, {3, 3, 110, 133, 116}, {1, 1, 63, 133, 92}};
-  for (int L = 1; L <= 10; L++) cases.push_back({10, L, 56 + 7 * L, 63 + 7 * L, 54 + 7 * L});
+  std::vector<Case> cases = {{3, 1, 63, 86}, {3, 2, 86, 110}, {3, 3, 110, 133}, {1, 1, 63, 133}};
+  for (int L = 1; L <= 10; L++) cases.push_back({10, L, 56 + 7 * L, 63 + 7 * L});
+  SetGamePalette();
+  std::vector<uint8_t> all(ScreenBytes, 0);
+  const ScreenRect column = layout::LayerColumn;
+  int slot = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "DimZ " << c.dimZ << " layer " << c.layer);
-    // The number as it must stand, drawn alone on a clear screen.
     std::memset(ScreenMemory(), 0, ScreenBytes);
-    char t[4];
-    std::snprintf(t, sizeof t, "%2d", c.layer);
-    SetColor(1);
-    SetUserCharSize(100, 90, 100, 110);
-    OutTextXY(220, c.numberY, t);
-    SetUserCharSize(100, 90, 100, 90);
-    std::vector<uint8_t> number = Vram();
     DimZ = uint8_t(c.dimZ);
     CurrentLayer = uint8_t(c.layer);
     DrawLayerIndicator();
     for (int y = 63; y <= 133; y++)
-      for (int x = 216; x <= 234; x++) {
-        bool seg = y >= c.segTop && y <= c.segBottom;
-        bool digit = number[size_t(y * 320 + x)] != 0;
-        ASSERT_EQ(Pixel(x, y), (seg && !digit) ? 122 : 123) << x << "," << y;
+      for (int x : {216, 234}) ASSERT_EQ(Pixel(x, y), y >= c.segTop && y <= c.segBottom ? 122 : 123) << x << "," << y;
+    for (int i = 0; i < ScreenBytes; i++)
+      if (!column.Has(i % 320, i / 320)) {
+        ASSERT_EQ(ScreenMemory()[i], 0) << "drawn outside the column at " << i;
       }
+    for (int y = column.y1; y <= column.y2; y++)
+      for (int x = column.x1; x <= column.x2; x++)
+        all[size_t(y * 320 + slot * 20 + x - column.x1)] = uint8_t(Pixel(x, y));
+    slot++;
   }
+  golden::Expect("layer-indicator", all, std::vector<uint8_t>(PaletteData(), PaletteData() + 768),
+                 ScreenRect{0, column.y1, int16_t(slot * 20 - 2), column.y2});
 }
 
 TEST_F(Screen, LayerChangeGlidesThroughOneHundredTones) {
