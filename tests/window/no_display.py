@@ -3,8 +3,9 @@
 a text console): no DISPLAY, no driver forced. On a terminal it shows the
 notice, takes a key, says that there is no mouse and ends with 0; its stderr
 carries only the game's own lines, one of them saying what happens. With
-endless input (< /dev/zero) it ends the same way, its memory bounded.
-    no_display.py TIEFGRAB"""
+endless input (< /dev/zero) it ends the same way, with no more memory than
+on the terminal and under 20 MB (a sanitizer's build: the comparison only).
+    no_display.py TIEFGRAB [--sanitized]"""
 import os
 import pty
 import select
@@ -14,6 +15,22 @@ import tempfile
 import time
 
 PEAK_MEMORY_KB = 20 * 1024
+MORE_THAN_ON_A_TERMINAL_KB = 2 * 1024
+
+
+def peak_memory(pid, peak, program):
+    """The program's peak memory so far, as the kernel keeps it (once the
+    child is the program, not the test's copy before exec)."""
+    try:
+        if os.path.realpath("/proc/%d/exe" % pid) != os.path.realpath(program):
+            return peak
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return max(peak, int(line.split()[1]))
+    except OSError:
+        pass
+    return peak
 
 
 def environment():
@@ -34,6 +51,7 @@ def check_end(text, errors, status, problems):
 
 
 def on_a_terminal(program, problems):
+    peak = 0
     folder = tempfile.mkdtemp()
     err = open(os.path.join(folder, "err.txt"), "w+")
     pid, fd = pty.fork()
@@ -45,6 +63,7 @@ def on_a_terminal(program, problems):
     sent = 0.0
     deadline = time.time() + 30
     while time.time() < deadline:
+        peak = peak_memory(pid, peak, program)
         r, _, _ = select.select([fd], [], [], 0.2)
         if r:
             try:
@@ -63,27 +82,22 @@ def on_a_terminal(program, problems):
     else:
         os.kill(pid, 9)
         problems.append("on a terminal the game did not end; it printed: " + out.decode(errors="replace"))
-        return
+        return peak
     _, status = os.waitpid(pid, 0)
     err.seek(0)
     check_end(out.decode(errors="replace").replace("\r", ""), err.read(), status, problems)
+    return peak
 
 
-def endless_input(program, problems):
+def endless_input(program, problems, terminal_peak, sanitized):
     folder = tempfile.mkdtemp()
     with open("/dev/zero", "rb") as zero, open(os.path.join(folder, "out.txt"), "w+") as out, \
             open(os.path.join(folder, "err.txt"), "w+") as err:
         p = subprocess.Popen([program], stdin=zero, stdout=out, stderr=err, cwd=folder, env=environment())
-        peak = 0  # the program's own (after exec), as the kernel keeps it
+        peak = 0
         deadline = time.time() + 30
         while time.time() < deadline:
-            try:
-                with open("/proc/%d/status" % p.pid) as f:
-                    for line in f:
-                        if line.startswith("VmHWM:"):
-                            peak = max(peak, int(line.split()[1]))
-            except OSError:
-                pass
+            peak = peak_memory(p.pid, peak, program)
             pid, status = os.waitpid(p.pid, os.WNOHANG)
             if pid:
                 break
@@ -96,16 +110,18 @@ def endless_input(program, problems):
         out.seek(0)
         err.seek(0)
         check_end(out.read(), err.read(), status, problems)
-        if peak > PEAK_MEMORY_KB:
+        if peak > terminal_peak + MORE_THAN_ON_A_TERMINAL_KB:
+            problems.append("endless input took %d kB at the peak, on a terminal %d kB" % (peak, terminal_peak))
+        if peak > PEAK_MEMORY_KB and not sanitized:
             problems.append("endless input took %d kB at the peak (at most %d)" % (peak, PEAK_MEMORY_KB))
-        print("endless input: %d kB at the peak" % peak)
+        print("peak memory: %d kB on a terminal, %d kB with endless input" % (terminal_peak, peak))
 
 
 def main():
     program = os.path.abspath(sys.argv[1])
     problems = []
-    on_a_terminal(program, problems)
-    endless_input(program, problems)
+    terminal_peak = on_a_terminal(program, problems)
+    endless_input(program, problems, terminal_peak, "--sanitized" in sys.argv[2:])
     for p in problems:
         print(p)
     if not problems:
