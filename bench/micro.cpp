@@ -73,7 +73,7 @@ void BM_DrawLayerFull(benchmark::State& state) {
 BENCHMARK(BM_DrawLayerFull);
 
 // One pass of the play loop with nothing to do: mouse, clock, melody,
-// keys. The clock read waits for its pass slot in virtual time.
+// keys. The mouse read waits for its pass slot in virtual time.
 void BM_PlayLoopIdlePass(benchmark::State& state) {
   Screen();
   MelodyOn = true;

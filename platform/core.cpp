@@ -108,8 +108,7 @@ void FramePresented() {
 void HoldOnScreen(bool (*over)()) {
   GraphicsMode = false;  // the message is on the text screen
   backend::ModeChanged();
-  Keys.clear();
-  TakeLatchedPresses();
+  ClearInput();
   const uint64_t until = backend::NowMicros() + 10000000;
   for (;;) {
     if (EndNow) break;
@@ -117,7 +116,7 @@ void HoldOnScreen(bool (*over)()) {
     uint64_t now = backend::NowMicros();
     if (now >= until || over()) break;
     SleepUntil(std::min(until, now + FrameMicros), true);
-    if (!Keys.empty() || (TakeLatchedPresses() & 1)) break;
+    if (KeyMade() || (TakeLatchedPresses() & 1)) break;
   }
 }
 

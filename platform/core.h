@@ -46,6 +46,12 @@ extern std::deque<uint8_t> Keys;
 size_t KeyRoom();  // keys the buffer takes still
 void PushKey(uint8_t code);
 void PushExtendedKey(uint8_t scan);
+void ScriptKey(uint8_t code);  // the runner's script: past the bound
+// Keys made after a press wait until the pass that acts on the press is
+// over; a wait that reads no mouse lets them through behind a press too.
+bool ReleaseHeldKeys(bool evenBehindAPress);  // true when keys came through
+bool KeyMade();    // a key in the buffer or waiting to enter it
+void ClearInput(); // no key, no press pending
 
 // Mouse as the driver keeps it.
 extern bool MouseDriverPresent;
@@ -54,13 +60,19 @@ extern int RangeMinX, RangeMaxX, RangeMinY, RangeMaxY;
 void SetPointer(int x, int y);  // clamped to the ranges
 void SetButtons(int buttons);
 int TakeLatchedPresses();  // presses not yet seen by a mouse read
+// A wait that reads no mouse takes back the presses made during it:
+// LatchedPresses() at its start, ForgetPressesSince() with it at its end.
+int LatchedPresses();
+void ForgetPressesSince(int latched);
 
 // Mouse reads made so far (the benchmark's measure of input delay).
 extern uint64_t MouseReads;
 
-// Any input event since the flag was last cleared, and a key among them.
+// Any input event since the flag was last cleared, and a key or a
+// button among them.
 extern bool InputArrived;
 extern bool KeyArrived;
+extern bool ButtonArrived;
 
 extern std::atomic<bool> CloseRequested;
 // The display went away (a logout, a crashed X server).
@@ -79,9 +91,13 @@ void HoldCloseRequests(bool hold);
 
 // Pacing (pacing.cpp).
 void Poll();                       // pump input, present when due
-void IdlePoll();                   // a poll that found nothing new
-void BusyPoll();                   // a poll that found something
-void PaceClockRead();              // a clock read, one per pass slot
+void IdlePoll();                   // a key test that found nothing
+void BusyPoll();                   // a key test that found a key
+// A pass of a polling loop waits for its slot before its first read: a
+// mouse read made twice, or a clock read made twice in a loop that reads
+// no mouse, starts the next pass.
+void PaceMouseRead();
+void PaceClockRead();
 void WaitMicros(uint64_t micros, bool wakeOnInput);
 void DrawingCost(uint64_t micros); // slow-machine drawing time
 void PayDrawing();                 // waits out the drawing not yet paid for

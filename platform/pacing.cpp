@@ -1,12 +1,15 @@
-// Pacing. Every screen of the game is a busy polling loop. A clock read
-// is the pace maker: it waits for the next 20 ms slot of the time of day,
-// so a loop makes about 50 passes a second; input ends the wait, for a
-// pass at least a frame after the last one, so that what the player does
-// is on the screen within a frame and the hourglass stream never steps
-// faster than the frames. Key tests and mouse reads that find nothing new
-// three times in a row (more than one pass of the play loop makes) wait
-// 20 ms, or for input. Frames are presented at display pace whenever
-// something visible changed: a pass's drawing at the start of its wait.
+// Pacing. Every screen of the game is a busy polling loop. A pass of a
+// loop waits for the next 20 ms slot of the time of day before its first
+// read, so a loop makes about 50 passes a second and what a pass reads it
+// acts on at once: the wait comes at the pass's second mouse read (the
+// next pass's first), or, in a loop that reads no mouse, at its second
+// clock read. Input ends the wait early: a key or a button at once, a
+// pointer move for a pass a frame after the last one, so that what the
+// player does is on the screen within a frame and the hourglass stream
+// never steps faster than the frames. Key tests that find nothing three
+// times in a row wait 20 ms, or for input. Frames are presented at display
+// pace whenever something visible changed: a pass's drawing at the start
+// of its wait.
 #include <algorithm>
 
 #include "platform/backend.h"
@@ -18,11 +21,16 @@ namespace core {
 
 bool InputArrived = false;
 bool KeyArrived = false;
+bool ButtonArrived = false;
 
 static uint64_t lastPresent = 0;
 static uint64_t lastPass = 0;
 static int idlePolls = 0;
 static uint64_t drawingDebt = 0;
+static bool mouseReadInPass = false, clockReadInPass = false;
+// The wait is a mouse read's own: a short click made during it is seen by
+// the read. Any other wait reads no mouse and takes back such a click.
+static bool mouseReadWaits = false;
 
 static void PresentIfDue() {
   uint64_t now = backend::NowMicros();
@@ -52,7 +60,7 @@ bool SleepUntil(uint64_t until, bool wakeOnInput) {
 }
 
 // Waits until the given time, presenting frames that fall due meanwhile.
-static bool WaitUntil(uint64_t until, bool wakeOnInput) {
+static bool WaitPresenting(uint64_t until, bool wakeOnInput) {
   for (;;) {
     if (EndNow) {
       machine::CheckCloseRequest();
@@ -76,6 +84,16 @@ static bool WaitUntil(uint64_t until, bool wakeOnInput) {
   }
 }
 
+static bool WaitUntil(uint64_t until, bool wakeOnInput) {
+  if (mouseReadWaits) return WaitPresenting(until, wakeOnInput);
+  const int latched = LatchedPresses();
+  struct Forget {
+    int latched;
+    ~Forget() { ForgetPressesSince(latched); }
+  } forget{latched};
+  return WaitPresenting(until, wakeOnInput);
+}
+
 // The drawing time not yet waited for; the next wait includes it.
 static uint64_t TakeDrawingDebt() {
   uint64_t d = drawingDebt;
@@ -83,8 +101,13 @@ static uint64_t TakeDrawingDebt() {
   return d;
 }
 
+// A wait of its own ends a pass; it reads no mouse, so the keys held
+// behind a press come through, and a wait for input ends when they do.
 void WaitMicros(uint64_t micros, bool wakeOnInput) {
+  mouseReadInPass = clockReadInPass = false;
+  if (ReleaseHeldKeys(true) && wakeOnInput) return;
   WaitUntil(backend::NowMicros() + TakeDrawingDebt() + micros, wakeOnInput);
+  ReleaseHeldKeys(true);
 }
 
 void Poll() {
@@ -104,25 +127,54 @@ void IdlePoll() {
   }
 }
 
-// A clock read waits for the next pass slot of the time of day, so that
-// passes fall just after even hundredths and the melody's steps keep their
-// lengths. Input ends the wait early: a key at once, a pointer move for a
-// pass no sooner than a frame after the last one and not before the last
-// pass's drawing is done.
-void PaceClockRead() {
+// A pass waits for the next slot of the time of day, so that passes fall
+// just after even hundredths and the melody's steps keep their lengths.
+// Input ends the wait early: a key or a button at once, a pointer move
+// for a pass no sooner than a frame after the last one; never before the
+// last pass's drawing is done. The keys held behind the press the last
+// pass acted on come through first.
+static void PassWait(bool forMouseRead) {
+  ReleaseHeldKeys(false);
   uint64_t now = backend::NowMicros();
   uint64_t debt = TakeDrawingDebt();
   uint64_t tod = backend::TimeOfDayMicros() + debt;
   uint64_t drawn = now + debt;
   uint64_t slot = drawn + (PassSlotMicros - tod % PassSlotMicros);
   uint64_t early = std::max(drawn, lastPass + FrameMicros);
-  if (!InputArrived) WaitUntil(slot, true);
-  if (InputArrived && backend::NowMicros() < slot) WaitUntil(std::min(KeyArrived ? drawn : early, slot), false);
+  {
+    struct Own {
+      Own(bool mouse) { mouseReadWaits = mouse; }
+      ~Own() { mouseReadWaits = false; }
+    } own(forMouseRead);
+    if (!InputArrived) WaitUntil(slot, true);
+    while (InputArrived) {
+      // A key or a button that comes while a move waits for its frame
+      // ends the wait too.
+      const bool atOnce = KeyArrived || ButtonArrived;
+      const uint64_t until = std::min(atOnce ? drawn : early, slot);
+      if (backend::NowMicros() >= until || !WaitUntil(until, !atOnce)) break;
+    }
+  }
+  if (!forMouseRead) ReleaseHeldKeys(true);
   machine::CheckCloseRequest();
   lastPass = backend::NowMicros();
   InputArrived = false;
   KeyArrived = false;
+  ButtonArrived = false;
   idlePolls = 0;
+  mouseReadInPass = clockReadInPass = false;
+}
+
+void PaceMouseRead() {
+  if (mouseReadInPass) PassWait(true);
+  mouseReadInPass = true;
+}
+
+// In a loop that reads the mouse its read paces the passes: the clock read
+// after it, and the one of the first click, take the time of that pass.
+void PaceClockRead() {
+  if (clockReadInPass && !mouseReadInPass) PassWait(false);
+  clockReadInPass = true;
 }
 
 // Drawing is paid for at the next wait, or by itself once it adds up to a

@@ -7,7 +7,8 @@ struct DosTime {
   uint16_t Hour, Minute, Second, Hundredths;
 };
 // The local time of day. A clock read is a polling point: a loop that
-// reads it again in the same pass slot is held until the next slot.
+// reads no mouse and reads the clock again is held until the next pass
+// slot; in a loop that reads the mouse its mouse read does that.
 void GetTime(DosTime& t);
 void Delay(unsigned ms);
 // Virtual or real microseconds since program start.

@@ -41,8 +41,7 @@ bool Execute(const script::Command& c) {
   using script::Kind;
   switch (c.kind) {
     case Kind::Key:
-      for (uint8_t k : c.keys) core::Keys.push_back(k);
-      core::InputArrived = true;
+      for (uint8_t k : c.keys) core::ScriptKey(k);
       return true;
     case Kind::Move: core::SetPointer(c.x, c.y); return true;
     case Kind::Press: core::SetButtons(core::PointerButtons | c.button); return true;
