@@ -122,6 +122,22 @@ bool ExtendedKey(SDL_Keycode k, uint8_t& scan) {
   }
 }
 
+int Buttons(Uint32 mask) { return (mask & SDL_BUTTON_LMASK ? 1 : 0) | (mask & SDL_BUTTON_RMASK ? 2 : 0); }
+
+// Buttons SDL counts as down that were let go outside the window: SDL
+// swallows such a button's next press and passes on only its release.
+int StaleButtons = 0;
+
+// Away from the window a button's changes go elsewhere: on losing and on
+// regaining the focus the buttons are read from the display again (on X11
+// the pointer's own state; elsewhere SDL's is all there is).
+void ReadButtonsAgain() {
+  int own = Buttons(SDL_GetMouseState(nullptr, nullptr));
+  int real = Buttons(SDL_GetGlobalMouseState(nullptr, nullptr));
+  StaleButtons = own & ~real;
+  core::SetButtons(real);
+}
+
 bool HandleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
@@ -135,6 +151,8 @@ bool HandleEvent(const SDL_Event& e) {
       }
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
         FrameStale = true;  // taken anew before the next frame
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        ReadButtonsAgain();
       FullRedraw = true;
       core::MarkScreenDirty();
       return false;
@@ -190,6 +208,10 @@ bool HandleEvent(const SDL_Event& e) {
       int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
       if (!bit) return false;
       PointerFromWindow(e.button.x, e.button.y);
+      // The release of a press SDL swallowed is that click's press too.
+      if (e.type == SDL_MOUSEBUTTONUP && (StaleButtons & bit) && !(core::PointerButtons & bit))
+        core::SetButtons(core::PointerButtons | bit);
+      StaleButtons &= ~bit;
       int b = core::PointerButtons;
       core::SetButtons(e.type == SDL_MOUSEBUTTONDOWN ? (b | bit) : (b & ~bit));
       return true;

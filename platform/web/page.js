@@ -12,6 +12,8 @@ var Page = {
   exitCode: null,
   audio: null,
   moveAt: null,      // when a pointer move not yet shown arrived
+  buttonsDown: 0,    // the buttons as the game was last told them
+  buttonsAt: [0, 0], // and where
   moveDelays: [],    // pointer move to canvas, in ms (the benchmark reads them)
   // Event kinds, as web_backend.cpp's Event enum numbers them.
   KeyChar: 1, KeyExtended: 2, KeyText: 3, PointerMove: 4, PointerButtons: 5, CloseRequest: 6,
@@ -371,11 +373,16 @@ var Page = {
     }
     var p = Page.screenPoint(e);
     if (e.type === 'pointermove' && Page.moveAt === null) Page.moveAt = e.timeStamp;
-    if (e.type === 'pointermove' || e.type === 'pointerenter') Page.queue(Page.PointerMove, p[0], p[1]);
+    // A move tells the buttons too: a second button pressed to a held one
+    // comes as a move, and so does a button let go outside the page.
+    if ((e.type === 'pointermove' || e.type === 'pointerenter') && (e.buttons & 3) === Page.buttonsDown)
+      Page.queue(Page.PointerMove, p[0], p[1]);
     else if (e.type !== 'pointercancel') Page.buttons(p, e.buttons & 3);
     e.preventDefault();
   },
   buttons: function (p, b) {
+    Page.buttonsDown = b;
+    Page.buttonsAt = p;
     Page.queue(Page.PointerButtons, (Math.max(0, p[0]) << 16) | (Math.max(0, p[1]) & 0xFFFF), b);
   },
   // The keys go to the name field while it is shown, else to the canvas.
@@ -494,6 +501,12 @@ var Page = {
     Page.focusInput();
   },
 
+  // The page loses the focus: a button held now is let go where the page
+  // never hears of it, so it counts as up; the next pointer event tells.
+  blur: function () {
+    if (Page.buttonsDown) Page.buttons(Page.buttonsAt, 0);
+  },
+
   // The tab closes or reloads: the game ends as on the window's close,
   // its files kept before the page goes.
   pageHide: function () {
@@ -527,6 +540,7 @@ var Page = {
     document.addEventListener('wheel', function (e) { e.preventDefault(); }, { passive: false });
     window.addEventListener('pagehide', Page.pageHide);
     document.addEventListener('visibilitychange', Page.visibilityChange);
+    window.addEventListener('blur', Page.blur);
     document.getElementById('fullscreen').addEventListener('click', Page.toggleFullscreen);
     c.focus();
     window.tiefgrab = {

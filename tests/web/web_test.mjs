@@ -76,6 +76,13 @@ await finish(async () => {
   await second.page.close();
   await act(closing.page, 'rclick', 100, 70);
   await closing.page.waitForTimeout(500);
+  // A button held while the page lost the focus and let go elsewhere: the
+  // next click counts.
+  await closing.page.evaluate(() => {
+    Page.buttons([300, 30], 1);
+    window.dispatchEvent(new Event('blur'));
+  });
+  await closing.page.waitForTimeout(300);
   await act(closing.page, 'click', 260, 170);
   await closing.page.waitForTimeout(1500);
   await act(closing.page, 'click', 158, 128);

@@ -82,6 +82,16 @@ find_window() {  # [pid folder]
   return 1
 }
 
+# The game started in FOLDER (its picture copied there), without sound:
+# its process id in pid, its window in w.
+start_game_in() {  # folder
+  mkdir -p "$1"
+  cp "$build/KWB.PIC" "$1/"
+  (cd "$1" && SDL_AUDIODRIVER=dummy exec "$build/tiefgrab" >out.txt 2>err.txt) &
+  pid=$!
+  w=$(find_window "$pid" "$1")
+}
+
 # A point of the 320 x 200 screen in the window (960 x 720 at start).
 game_x() { echo $(( $1 * 3 + 1 )); }
 game_y() { echo $(( ($1 * 36 + 18) / 10 )); }
