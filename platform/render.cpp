@@ -103,12 +103,6 @@ void RenderNative(std::vector<uint32_t>& out, int& width, int& height, bool blin
   }
 }
 
-void ScaleNearest(const uint32_t* src, int sw, int sh, uint32_t* dst, int dw, int dh) {
-  for (int y = 0; y < dh; y++) {
-    const uint32_t* row = src + (int64_t(y) * sh / dh) * sw;
-    for (int x = 0; x < dw; x++) dst[y * dw + x] = row[int64_t(x) * sw / dw];
-  }
-}
 
 }  // namespace render
 
@@ -217,6 +211,21 @@ void ScaleSharp(const uint32_t* source, int sw, const SharpAxis& ax, const Sharp
       }
     }
   }
+}
+
+std::vector<uint8_t> PictureRgb(int width, int height, bool blinkOn) {
+  std::vector<uint32_t> native;
+  int w, h;
+  RenderNative(native, w, h, blinkOn);
+  SharpAxis ax, ay;
+  BuildSharpAxis(w, width, ax);
+  BuildSharpAxis(h, height, ay);
+  std::vector<uint32_t> scaled(size_t(width) * size_t(height));
+  ScaleSharp(native.data(), w, ax, ay, 0, width, 0, height, reinterpret_cast<uint8_t*>(scaled.data()), width * 4);
+  std::vector<uint8_t> rgb;
+  rgb.reserve(scaled.size() * 3);
+  for (uint32_t p : scaled) rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+  return rgb;
 }
 
 }  // namespace render

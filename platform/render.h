@@ -39,8 +39,6 @@ void RenderGraphics(uint32_t* out);
 void RenderText(uint32_t* out, bool blinkOn);
 // The current mode at its native size.
 void RenderNative(std::vector<uint32_t>& out, int& width, int& height, bool blinkOn);
-// Nearest-neighbour scaling, the same mapping the window uses.
-void ScaleNearest(const uint32_t* src, int sw, int sh, uint32_t* dst, int dw, int dh);
 
 // Sharp scaling: every source pixel covers exactly its share of the output
 // (a scale of 3.6 gives each row 3.6 output rows, not 3 or 4), and only an
@@ -61,6 +59,9 @@ void OutputRange(const SharpAxis& axis, int s0, int s1, int& o0, int& o1);
 // sourceWidth) into rows of pitch bytes starting at out.
 void ScaleSharp(const uint32_t* source, int sourceWidth, const SharpAxis& ax, const SharpAxis& ay, int x0,
                 int x1, int y0, int y1, uint8_t* out, int pitch);
+// The current screen as a window of width x height shows it (sharply
+// scaled), as RGB rows: the pictures a player keeps or a test looks at.
+std::vector<uint8_t> PictureRgb(int width, int height, bool blinkOn);
 
 // Which columns of each graphics row a frame must show anew: the pixels
 // drawn into since the last frame, and the pixels holding a palette entry

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/core.h"
 #include "platform/graph.h"
+#include "platform/headless/headless.h"
 #include "platform/render.h"
 #include "tests/support.h"
 
@@ -359,6 +360,38 @@ TEST(Present, FramesComposedChangeByChangeAreTheWholeScreenScaled) {
     check(false, "text step " + std::to_string(step));
   }
   CloseGraph();
+}
+
+// The headless runner's picture is the window's frame at 960 x 720, the
+// same sharp scaling in graphics and in text mode, so that a PNG shows
+// what a player sees.
+TEST_F(Graphics, TheRunnersPictureIsTheWindowsFrame) {
+  for (int y = 0; y < 200; y++) {
+    SetColor(y % 16);
+    Line(0, y, 319 - y, y);
+  }
+  for (int x = 0; x < 320; x += 3) PutPixel(x, x % 200, 15);
+  for (bool graphics : {true, false}) {
+    SCOPED_TRACE(graphics ? "graphics" : "text");
+    if (!graphics) {
+      CloseGraph();
+      for (int i = 0; i < 40; i++) console::Write("\xdb\xb0|" + std::to_string(i));
+    }
+    int w = 0, h = 0;
+    std::vector<uint8_t> picture = headless::ScreenPicture(w, h);
+    ASSERT_EQ(w, 960);
+    ASSERT_EQ(h, 720);
+    std::vector<uint32_t> frame(size_t(w) * size_t(h));
+    std::vector<render::Rect> rects;
+    render::ComposeChanges(reinterpret_cast<uint8_t*>(frame.data()), w * 4, {0, 0, w, h}, true,
+                           render::BlinkOnAt(headless::VirtualNow()), false, rects);
+    int differing = 0;
+    for (size_t i = 0; i < frame.size(); i++) {
+      const uint8_t* p = &picture[3 * i];
+      if (p[0] != uint8_t(frame[i] >> 16) || p[1] != uint8_t(frame[i] >> 8) || p[2] != uint8_t(frame[i])) differing++;
+    }
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 TEST(GraphicsDeath, DrawingWithoutGraphicsEndsWithTheReport) {

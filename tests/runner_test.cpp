@@ -34,6 +34,20 @@ TEST(Runner, LinesOfOnlyWhiteSpaceAreBlank) {
   EXPECT_EQ(line, 2);
 }
 
+// Typed text and key names are what a DOS keyboard could give: a
+// character outside its character set is no key, as in the window.
+TEST(Runner, CharactersOutsideTheDosCharacterSetAreNoKeys) {
+  std::vector<script::Command> commands;
+  std::string error;
+  int line = 0;
+  ASSERT_TRUE(script::Parse("type 5\xe2\x82\xac J\xc3\xbcrgen\n", commands, error, line)) << error;  // "5€ Jürgen"
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].keys, (std::vector<uint8_t>{'5', ' ', 'J', 0x81, 'r', 'g', 'e', 'n'}));
+  EXPECT_FALSE(script::Parse("key \xe2\x82\xac\n", commands, error, line));
+  EXPECT_TRUE(script::Parse("key \xc3\xbc\n", commands, error, line)) << error;
+  EXPECT_EQ(commands[0].keys, (std::vector<uint8_t>{0x81}));
+}
+
 TEST(Runner, AScriptThatEndsFirstExitsWith3WithoutSaving) {
   auto r = RunScript("runner-ends", ToGame + "wait 1\n");
   EXPECT_EQ(r.code, 3);

@@ -28,7 +28,7 @@ void KeepSpeakerLog(bool keep);
 uint64_t FramesPresented();
 void SetExitHook(void (*hook)(int code));
 
-// What a person would see now, 960 x 720, as RGB rows.
+// What a person would see now in a window of 960 x 720, as RGB rows.
 std::vector<uint8_t> ScreenPicture(int& width, int& height);
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height);
 

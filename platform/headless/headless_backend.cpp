@@ -29,21 +29,9 @@ uint64_t FramesPresented() { return core::FramesPresented; }
 void SetExitHook(void (*hook)(int)) { exitHook = hook; }
 
 std::vector<uint8_t> ScreenPicture(int& width, int& height) {
-  std::vector<uint32_t> native;
-  int w, h;
-  bool blinkOn = render::BlinkOnAt(vnow);
-  render::RenderNative(native, w, h, blinkOn);
   width = 960;
   height = 720;
-  std::vector<uint32_t> scaled(size_t(width * height));
-  render::ScaleNearest(native.data(), w, h, scaled.data(), width, height);
-  std::vector<uint8_t> rgb(scaled.size() * 3);
-  for (size_t i = 0; i < scaled.size(); i++) {
-    rgb[3 * i] = uint8_t(scaled[i] >> 16);
-    rgb[3 * i + 1] = uint8_t(scaled[i] >> 8);
-    rgb[3 * i + 2] = uint8_t(scaled[i]);
-  }
-  return rgb;
+  return render::PictureRgb(width, height, render::BlinkOnAt(vnow));
 }
 
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height) {

@@ -79,7 +79,8 @@ static bool KeyBytes(const std::string& name, std::vector<uint8_t>& keys) {
       return true;
     }
   }
-  std::string c = cp437::FromUtf8(name);
+  // A character the DOS keyboard could not give is no key, as in the window.
+  std::string c = cp437::FromUtf8(name, true);
   if (c.size() == 1 && uint8_t(c[0]) >= 32) {
     keys = {uint8_t(c[0])};
     return true;
@@ -133,7 +134,7 @@ bool Parse(const std::string& source, std::vector<Command>& out, std::string& er
     } else if (cmd == "type") {
       size_t p = line.find(' ');
       if (p == std::string::npos) return fail("type needs text");
-      std::string text = cp437::FromUtf8(line.substr(p + 1));
+      std::string text = cp437::FromUtf8(line.substr(p + 1), true);
       c.kind = Kind::Key;
       c.keys.assign(text.begin(), text.end());
       out.push_back(c);

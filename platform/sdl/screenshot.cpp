@@ -40,18 +40,8 @@ static void MakeFolders(const std::string& path) {
 }
 
 void Save() {
-  std::vector<uint32_t> native;
-  int w, h;
-  render::RenderNative(native, w, h, true);
   const int W = 1280, H = 960;
-  render::SharpAxis ax, ay;
-  render::BuildSharpAxis(w, W, ax);
-  render::BuildSharpAxis(h, H, ay);
-  std::vector<uint32_t> scaled(size_t(W) * H);
-  render::ScaleSharp(native.data(), w, ax, ay, 0, W, 0, H, reinterpret_cast<uint8_t*>(scaled.data()), W * 4);
-  std::vector<uint8_t> rgb;
-  rgb.reserve(scaled.size() * 3);
-  for (uint32_t p : scaled) rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+  std::vector<uint8_t> rgb = render::PictureRgb(W, H, true);
   std::string folder = PicturesFolder();
   MakeFolders(folder);
   std::time_t now = std::time(nullptr);
