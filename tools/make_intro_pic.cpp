@@ -3,7 +3,8 @@
 // 42..81, the light entries 41 and 82, greys 83..92) inside the raised
 // frame of entries 96..98.
 //   make_intro_pic OUT [ICON_FOLDER]   (the icons: the picture's cube at the
-//   usual sizes, ICON_FOLDER/tiefgrab-N.png for N = 16 ... 256)
+//   usual sizes, ICON_FOLDER/tiefgrab-N.png for N = 16 ... 256, and 192 and
+//   512 for the web page)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
     std::vector<uint32_t> cube(size_t(size * size));
     for (int y = 0; y < size; y++)
       for (int x = 0; x < size; x++) cube[size_t(y * size + x)] = argb[size_t((y0 + y) * 320 + x0 + x)];
-    for (int n : {16, 32, 48, 64, 128, 256}) {
+    for (int n : {16, 32, 48, 64, 128, 192, 256, 512}) {
       std::vector<uint32_t> icon(size_t(n * n));
       if (size % n == 0) {
         int k = size / n;

@@ -1,6 +1,8 @@
 // The page's side of the game (platform/web/web_backend.cpp calls it):
-// the canvas and its events, the speaker, the files kept in localStorage,
-// the close of the tab, and window.tiefgrab, the hook the tests read.
+// the canvas and its events (keys, mouse, touch, the bar's keys, the name
+// field), the speaker, the files kept in localStorage, what the page says
+// to the player, the close of the tab, and window.tiefgrab, the hook the
+// tests read.
 var Page = {
   canvas: null,
   context: null,
@@ -93,10 +95,21 @@ var Page = {
       n.buffer = HEAPU8.buffer;
       n.at = pixels;
     }
-    var sx = Page.canvas.width / w, sy = Page.canvas.height / h;
-    for (var i = 0; i < count; i++) {
-      var r = (rects >> 2) + 4 * i, x = HEAP32[r], y = HEAP32[r + 1], rw = HEAP32[r + 2], rh = HEAP32[r + 3];
-      n.context.putImageData(n.image, 0, 0, x, y, rw, rh);
+    // One copy of the rectangles' bounds (a copy has a cost of its own:
+    // the hourglass's stream changes a dozen rows at once), then each
+    // rectangle enlarged.
+    var sx = Page.canvas.width / w, sy = Page.canvas.height / h, x0 = w, y0 = h, x1 = 0, y1 = 0, i, r;
+    for (i = 0; i < count; i++) {
+      r = (rects >> 2) + 4 * i;
+      x0 = Math.min(x0, HEAP32[r]);
+      y0 = Math.min(y0, HEAP32[r + 1]);
+      x1 = Math.max(x1, HEAP32[r] + HEAP32[r + 2]);
+      y1 = Math.max(y1, HEAP32[r + 1] + HEAP32[r + 3]);
+    }
+    if (count > 0) n.context.putImageData(n.image, 0, 0, x0, y0, x1 - x0, y1 - y0);
+    for (i = 0; i < count; i++) {
+      r = (rects >> 2) + 4 * i;
+      var x = HEAP32[r], y = HEAP32[r + 1], rw = HEAP32[r + 2], rh = HEAP32[r + 3];
       Page.context.drawImage(n.canvas, x, y, rw, rh, x * sx, y * sy, rw * sx, rh * sy);
     }
     if (Page.frames.length < 100000) Page.frames.push(performance.now());
@@ -563,6 +576,7 @@ var Page = {
       },
       tones: function () { return Page.tones.slice(); },
       frames: function () { return Page.frames.slice(); },
+      lines: function () { return Page.lines.slice(); },
       get sound() { return Page.audio ? Page.audio.ctx.state : 'none'; },
       get keyUse() { return Page.use; },
       get exited() { return Page.exited; },
@@ -571,5 +585,11 @@ var Page = {
   }
 };
 
+// The lines the program writes to its console, for the tests too.
+Page.lines = [];
+Module.print = function (text) {
+  if (Page.lines.length < 1000) Page.lines.push(text);
+  console.log(text);
+};
 Module.preRun = (Module.preRun || []).concat([Page.setUp, Page.claimFiles, Page.restoreFiles]);
 Module.onExit = function (code) { if (!Page.exited) Page.ended(code); };

@@ -41,8 +41,8 @@ await finish(async () => {
   await sleep(1000);  // a page error at the end would come now
   await timeline.page.close();
 
-  const { page, start } = await openPage();
-  await toMainScreen(page, start);
+  const { page } = await openPage();
+  await toMainScreen(page);
   check(await page.evaluate(() => window.tiefgrab.sound) === 'running', 'the melody sounds on the main screen');
   const asked = async () => (await page.evaluate(() => window.tiefgrab.tones())).length;
   const before = await asked();

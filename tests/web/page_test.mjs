@@ -34,7 +34,7 @@ async function open(name, prepare = async () => {}) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(server.url);
-  return { context, page, errors, name, start: Date.now() };
+  return { context, page, errors, name };
 }
 async function close(p) {
   check(p.errors.length === 0, `${p.name}: no page error${p.errors.length ? ` (${p.errors.join('; ')})` : ''}`);
@@ -66,7 +66,7 @@ async function storageRefused() {
   await waitFor(p.page, () => window.tiefgrab !== undefined);
   await sleep(1000);
   check(await visibleText(p.page, 'notice') === Says.NoStorage, 'storage the browser refuses is said on the page');
-  await toMainScreen(p.page, p.start);
+  await toMainScreen(p.page);
   check((await state(p.page)).Mode === 'graphics', 'the game plays on without storage');
   await close(p);
 }
@@ -84,11 +84,10 @@ async function storageFull() {
       }
   });
   await p.page.reload();
-  p.start = Date.now();
   await waitFor(p.page, () => window.tiefgrab !== undefined);
   await sleep(1000);
   check(await visibleText(p.page, 'notice') === Says.StorageFull, 'full storage is said on the page at the start');
-  await toMainScreen(p.page, p.start);
+  await toMainScreen(p.page);
   await p.page.keyboard.press('Escape');
   await sleep(800);
   await p.page.keyboard.press('Enter');
@@ -106,7 +105,7 @@ async function keys() {
   await p.page.keyboard.press('Tab');
   check(await p.page.evaluate(() => document.activeElement.id) === 'fullscreen', 'Tab leaves the canvas');
   await p.page.focus('#screen');
-  await toMainScreen(p.page, p.start);
+  await toMainScreen(p.page);
   // The page's own handler comes first; this one sees what it left.
   await p.page.evaluate(() => window.addEventListener('keydown', (e) => { window.leftToBrowser = !e.defaultPrevented; }));
   await p.page.keyboard.press('F5');

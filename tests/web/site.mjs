@@ -1,28 +1,27 @@
 // What the web page's tests and benchmark share: the built site served on
 // a port of the loopback, the browsers to drive, and the ways through the
 // game a person takes.
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const serveWeb = fileURLToPath(new URL('../../scripts/serve-web', import.meta.url));
 
-// Serves the folder; extra(req, res) may answer a request first (true).
-export async function serveSite(site, extra = () => false) {
-  const root = path.resolve(site);
-  const server = http.createServer((req, res) => {
-    if (extra(req, res)) return;
-    const name = req.url === '/' ? 'index.html' : decodeURIComponent(req.url.split('?')[0]).replace(/^\/+/, '');
-    const file = path.join(root, path.normalize(name));
-    if (!file.startsWith(root + path.sep)) return res.writeHead(403).end();
-    fs.readFile(file, (err, data) => {
-      if (err) return res.writeHead(404).end();
-      res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-      res.end(data);
+// Serves the folder with the project's own server (scripts/serve-web) on
+// the loopback, on a free port or the one given.
+export async function serveSite(site, port = 0) {
+  const server = spawn('python3', [serveWeb, String(port), path.resolve(site)], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const url = await new Promise((resolve, reject) => {
+    let out = '';
+    server.stdout.on('data', (d) => {
+      out += d;
+      const m = out.match(/http:\/\/127\.0\.0\.1:\d+\//);
+      if (m) resolve(m[0]);
     });
+    server.on('exit', (code) => reject(new Error(`scripts/serve-web ended with ${code}`)));
   });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+  return { url, close: () => server.kill() };
 }
 
 // Chromium from the setting TIEFGRAB_CHROMIUM or from PATH.
@@ -89,16 +88,18 @@ export async function waitFor(page, fn, ms = 15000, arg = undefined) {
   }
 }
 
-// From a page just loaded: past the notice (a key at 10.5 s) and the
-// intro (a click at 13.5 s) to the main screen at 16 s; start is when the
-// page was loaded (Date.now()).
-export async function toMainScreen(page, start, key = () => page.keyboard.press('Enter'),
+// From a page just loaded, as a person goes: at "Taste drücken" a key
+// (key()), three seconds into the intro a click (click()), then the main
+// screen once the game has its highscores (the last step of its start).
+export async function toMainScreen(page, key = () => page.keyboard.press('Enter'),
   click = async () => page.mouse.click(...(await pagePoint(page, 160, 100)))) {
-  await sleep(start + 10500 - Date.now());
+  await waitFor(page, () => window.tiefgrab.lines().includes('Taste drücken ...'), 30000);
   await key();
-  await sleep(start + 13500 - Date.now());
+  await waitFor(page, () => window.tiefgrab.state().Mode === 'graphics', 10000);
+  await sleep(3000);
   await click();
-  await sleep(start + 16000 - Date.now());
+  await waitFor(page, () => window.tiefgrab.state().HighscoreNames[0][0] !== '', 10000);
+  await sleep(500);
 }
 
 // One action of the timeline (tests/window/timeline.sh) or of a test, on

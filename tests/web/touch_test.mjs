@@ -4,12 +4,15 @@
 // when the finger lifts, a mine marked by a long press and one by a tap of
 // two fingers, the layers changed with the bar's keys, the name typed into
 // the page's field as a phone's keyboard sends it (input events without
-// keys: "Jürgen Öß"), Return and Esc from the bar. Held upright, the phone
-// is told that the game is larger across, and plays all the same.
+// keys: "Jürgen Öß"), Return and Esc from the bar; axe finds nothing to
+// mend in the bar and the field. Held upright, the phone is told that the
+// game is larger across, and plays all the same.
 //   node touch_test.mjs SITE_DIR
+import { createRequire } from 'node:module';
 import { chromium } from 'playwright-core';
 import {
-  checks, findChromium, pagePoint, quietFlags, serveSite, settingsScript, sleep, stoneMiddle, stonesOf, waitFor,
+  checks, findChromium, pagePoint, quietFlags, serveSite, settingsScript, sleep, stoneMiddle, stonesOf, toMainScreen,
+  waitFor,
 } from './site.mjs';
 
 const [site] = process.argv.slice(2);
@@ -17,6 +20,7 @@ const { check, finish } = checks('touch: ');
 const server = await serveSite(site);
 const browser = await chromium.launch({ executablePath: findChromium(), args: quietFlags });
 const Name = 'Jürgen Öß';
+const require = createRequire(import.meta.url);
 
 async function phone(width, height) {
   const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
@@ -27,7 +31,7 @@ async function phone(width, height) {
   await page.goto(server.url);
   await waitFor(page, () => window.tiefgrab !== undefined);
   const cdp = await context.newCDPSession(page);
-  return { context, page, cdp, start: Date.now() };
+  return { context, page, cdp };
 }
 const state = (page) => page.evaluate(() => window.tiefgrab.state());
 const at = (page, x, y) => pagePoint(page, x, y);
@@ -51,14 +55,15 @@ const at1 = (st, [x, y]) => st.Cube[x + 12 * y + 144 * st.CurrentLayer];
 const markedAt = (st, [x, y]) => st.Marks[(x - 1) + 10 * (y - 1) + 100 * (st.CurrentLayer - 1)] !== 0;
 
 async function playToHighscore() {
-  const { page, cdp, context, start } = await phone(844, 390);
-  await sleep(start + 10500 - Date.now());
-  await tapAt(page, await at(page, 160, 100));
-  await sleep(1500);
-  check((await state(page)).Mode === 'graphics', 'a tap answers "Taste drücken"');
-  await sleep(start + 13500 - Date.now());
-  await tapAt(page, await at(page, 160, 100));
-  await sleep(start + 16000 - Date.now());
+  const { page, cdp, context } = await phone(844, 390);
+  // A tap ignored on the text screen would leave it there; in the intro,
+  // the main screen would come only when the intro's ten seconds are up.
+  let tapped = 0;
+  await toMainScreen(page, async () => tapAt(page, await at(page, 160, 100)), async () => {
+    await tapAt(page, await at(page, 160, 100));
+    tapped = Date.now();
+  });
+  check(Date.now() - tapped < 5000, 'a tap answers "Taste drücken", a tap ends the intro');
   check(await page.evaluate(() => getComputedStyle(document.getElementById('keys')).display) !== 'none',
     'the bar has the game\'s keys');
 
@@ -119,6 +124,9 @@ async function playToHighscore() {
   // keyboard sends text (input events, no keys), Return from the bar.
   await waitFor(page, () => window.tiefgrab.keyUse === 1, 10000);
   check(await page.evaluate(() => document.activeElement.id) === 'field', 'the name field takes the focus');
+  await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+  const found = await page.evaluate(async () => (await window.axe.run()).violations.map((v) => `${v.id}: ${v.help}`));
+  check(found.length === 0, `axe finds nothing to mend in the bar and the field${found.length ? ` (${found.join('; ')})` : ''}`);
   await page.keyboard.insertText(Name);
   await sleep(300);
   await tapButton(page, '#keys [data-key="13"]');
@@ -143,15 +151,15 @@ async function playToHighscore() {
 }
 
 async function upright() {
-  const { page, context, start } = await phone(390, 844);
+  const { page, context } = await phone(390, 844);
   const hint = await page.locator('#turn').boundingBox();
   const screen = await page.locator('#screen').boundingBox();
   check(hint !== null && await page.locator('#turn').isVisible(), 'upright, the phone is told to turn');
   check(hint && (hint.y >= screen.y + screen.height || hint.y + hint.height <= screen.y), 'the hint covers no game');
-  await sleep(start + 10500 - Date.now());
+  await waitFor(page, () => window.tiefgrab.lines().includes('Taste drücken ...'), 30000);
   await tapAt(page, await at(page, 160, 100));
-  await sleep(1500);
-  check((await state(page)).Mode === 'graphics', 'upright, the game plays all the same');
+  const on = await waitFor(page, () => window.tiefgrab.state().Mode === 'graphics', 5000).then(() => true, () => false);
+  check(on, 'upright, the game plays all the same');
   await context.close();
 }
 

@@ -61,7 +61,7 @@ await finish(async () => {
   const fresh = await browser.newContext();
   const percent = async (p) => (await p.evaluate(() => window.tiefgrab.state())).MinePercent;
   const closing = await openPage(fresh);
-  await toMainScreen(closing.page, closing.start);
+  await toMainScreen(closing.page);
   // A second tab meanwhile is told that the game runs already, and ends
   // (after a key) without touching the files.
   const before = await files(closing.page);
@@ -95,19 +95,18 @@ await finish(async () => {
   const again = await openPage(fresh);
   const closedKept = await files(again.page);
   writeFiles(closedKept, closeDir);
-  await toMainScreen(again.page, again.start);
+  await toMainScreen(again.page);
   check(await percent(again.page) === 2, `the next visit plays with the kept 2 % (${await percent(again.page)} %)`);
   await act(again.page, 'rclick', 100, 70);
   await again.page.waitForTimeout(500);
   check((await again.page.evaluate(() => window.tiefgrab.state())).MarkCount === 1, 'a mark in the game');
   await again.page.reload();
   await again.page.waitForFunction(() => window.tiefgrab !== undefined);
-  const reloadStart = Date.now();
   await again.page.waitForTimeout(1000);
   const afterReload = await files(again.page);
   for (const name of ['KWB.DAT', 'KWB.Hai'])
     check(name in closedKept && afterReload[name] === closedKept[name], `after a reload in a game ${name} is whole and the same`);
-  await toMainScreen(again.page, reloadStart);
+  await toMainScreen(again.page);
   check(await percent(again.page) === 2, `the reloaded page plays with the kept 2 % (${await percent(again.page)} %)`);
   await fresh.close();
 }, () => browser.close(), () => server.close());

@@ -5,8 +5,9 @@
 # the speaker gets the runner's tones, the files the page kept equal the
 # runner's, and a tab closed in the options dialog kept both files with
 # the change made there. Beside them the page's own tests: what it says
-# and which keys it leaves to the browser (page_test.mjs), and a game
-# played on a touch screen (touch_test.mjs).
+# and which keys it leaves to the browser (page_test.mjs), a game played
+# on a touch screen (touch_test.mjs), and what the browser gets from the
+# site and its server: compression, the manifest, offline (site_test.mjs).
 #   web_test.sh BUILD_DIR SITE_DIR
 set -euo pipefail
 here=$(dirname "$(readlink -f "$0")")
@@ -46,6 +47,7 @@ run chromium node "$here/web_test.mjs" "$site" "$work" "$work/steps.txt"
 run firefox node "$here/firefox_test.mjs" "$site" "$work" "$work/steps.txt"
 run page node "$here/page_test.mjs" "$site"
 run touch node "$here/touch_test.mjs" "$site"
+run site node "$here/site_test.mjs" "$site"
 for p in "${pids[@]}"; do
   wait "${p%%:*}" || failed=1
   cat "$work/${p#*:}.log"
