@@ -95,7 +95,7 @@ bool Live() { return Window && !core::EndNow; }
 
 void DisplayLost() {
   if (core::DisplayGone) return;
-  std::fprintf(stderr, "tiefgrab: the display went away; the game ends and keeps its files\n");
+  std::fprintf(stderr, "tiefgrab: the window went away (its display ended, or another program destroyed it); the game ends and keeps its files\n");
   core::DisplayGone = true;
   core::EndAtOnce();
 }

@@ -7,11 +7,13 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 static Display* Connection = nullptr;
+static Window GameWindow = 0;  // the window SDL made, on its connection
 static void (*Lost)() = nullptr;
 static int EndingWith = -1;
 // The presenter's own connection, the window there, its image.
@@ -30,6 +32,7 @@ int X11ConnectionFd(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display) {
     Connection = info.info.x11.display;
+    GameWindow = info.info.x11.window;
     return ConnectionNumber(Connection);
   }
 #else
@@ -59,6 +62,22 @@ void X11WatchConnection(void (*lost)()) {
   // connection closed and every later call on it without effect.
   XSetIOErrorExitHandler(Connection, [](Display*, void*) { if (Lost) Lost(); }, nullptr);
   if (Own) XSetIOErrorExitHandler(Own, [](Display*, void*) { if (Lost) Lost(); }, nullptr);
+  // Xlib's default answer to an error is to end the program there and then,
+  // the files unwritten. A window another program destroyed is the window
+  // gone: the game ends in order and keeps its files. Any other error costs
+  // the request it names, not the game.
+  XSetErrorHandler([](Display*, XErrorEvent* e) {
+    bool ours = e->resourceid == GameWindow || (OwnWindow && e->resourceid == OwnWindow);
+    if (ours && (e->error_code == BadWindow || e->error_code == BadDrawable)) {
+      if (Lost) Lost();
+    } else {
+      static int told = 0;
+      if (told++ < 3)
+        std::fprintf(stderr, "tiefgrab: the X server refused a request (error %d, request %d.%d)\n", e->error_code,
+                     e->request_code, e->minor_code);
+    }
+    return 0;
+  });
 #else
   (void)lost;
 #endif

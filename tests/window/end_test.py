@@ -3,6 +3,7 @@
 own, in the options dialog with the mine percentage raised (a change only in
 memory). SIGTERM, SIGHUP and the display's loss: KWB.DAT (with the change)
 and KWB.Hai are written within 0.2 s and the game ends with 0 within 0.5 s.
+The window destroyed by another program ends as the display's loss does.
 The window's close: the files within 0.2 s, before its goodbye. A logout's
 race, many times, in the options and in the notice (before the settings are
 read, when nothing is written): SIGTERM, then the X server killed 0 to 50 ms
@@ -175,6 +176,13 @@ def display_lost(game):
     game.xvfb.kill()
 
 
+def window_destroyed(game):
+    """Another program destroys the window (xdotool's windowclose): as the
+    display's loss, never Xlib's own end with the files unwritten."""
+    game.acted = time.time()
+    game.xdotool("windowclose", game.window)
+
+
 def window_closed(build, game):
     game.acted = time.time()
     subprocess.run([os.path.join(build, "tests", "send_close"), game.window], env=game.env, check=True)
@@ -217,6 +225,7 @@ def main():
     tries = [("SIGTERM", options, lambda g: signalled(g, signal.SIGTERM), END_WITHIN, False),
              ("SIGHUP", options, lambda g: signalled(g, signal.SIGHUP), END_WITHIN, False),
              ("the display's loss", options, display_lost, END_WITHIN, False),
+             ("the window destroyed by another program", options, window_destroyed, END_WITHIN, False),
              ("the window's close", options, lambda g: window_closed(build, g), 5.0, True)]
     for i in range(races):
         after = 0.050 * i / max(1, races - 1)
