@@ -67,6 +67,16 @@ grep -qx "Exec=$work/prefix/bin/tiefgrab" "$work/prefix/share/applications/tiefg
 desktop-file-validate "$work/prefix/share/applications/tiefgrab.desktop"
 appstreamcli validate --no-net "$work/prefix/share/metainfo/org.tiefgrab.Tiefgrab.metainfo.xml" >/dev/null
 "$work/prefix/bin/tiefgrab" --version | grep -q '^tiefgrab [0-9]' || { echo "no version"; exit 1; }
+# The help and the version make no data folder; a home that cannot be
+# written is said in the game's words.
+HOME="$work/askhome" XDG_DATA_HOME= "$work/prefix/bin/tiefgrab" --help | grep -q '^Usage: tiefgrab' || {
+  echo "no help through the launcher"; exit 1; }
+[ ! -e "$work/askhome" ] || { echo "the help made a data folder"; exit 1; }
+if out=$(HOME=/proc/nowhere XDG_DATA_HOME= "$work/prefix/bin/tiefgrab" 2>&1); then
+  echo "a home that cannot be written was not refused"; exit 1
+fi
+echo "$out" | grep -q '^tiefgrab: the folder .* cannot be made or written' || {
+  echo "an unwritable home gave: $out"; exit 1; }
 play_through_launcher "$work/prefix/bin/tiefgrab" "$work/home"
 
 # The manual page names where the picture was installed.
@@ -82,13 +92,14 @@ start_briefly() {  # env assignments for the launcher: started, then ended by SI
 }
 
 # A picture that is no regular file of 64,000 bytes in the data folder is
-# replaced at the next start: cut short, a folder, a dangling link.
+# replaced at the next start: cut short, a folder, a dangling link. A
+# folder is kept beside it with what it holds.
 data="$work/home/.local/share/tiefgrab"
 for damage in short folder dangling; do
   rm -rf "$data/KWB.PIC"
   case $damage in
     short) head -c 1000 "$build/KWB.PIC" >"$data/KWB.PIC" ;;
-    folder) mkdir -p "$data/KWB.PIC/inside" ;;
+    folder) mkdir -p "$data/KWB.PIC" && echo mine >"$data/KWB.PIC/inside" ;;
     dangling) ln -s "$work/nowhere" "$data/KWB.PIC" ;;
   esac
   [ "$(id -u)" -eq 0 ] && chown -R -h nobody "$data/KWB.PIC" 2>/dev/null || true
@@ -96,6 +107,7 @@ for damage in short folder dangling; do
   [ -f "$data/KWB.PIC" ] && [ ! -L "$data/KWB.PIC" ] && [ "$(stat -c %s "$data/KWB.PIC")" -eq 64000 ] || {
     echo "the picture ($damage) was not replaced"; exit 1; }
 done
+grep -qx mine "$data"/KWB.PIC.folder-*/inside || { echo "the folder where the picture was is lost"; exit 1; }
 
 # Started without HOME: the data folder in the home the user database
 # gives (here a stand-in for getent), never at the root.
