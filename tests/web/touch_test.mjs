@@ -127,7 +127,11 @@ async function playToHighscore() {
   await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
   const found = await page.evaluate(async () => (await window.axe.run()).violations.map((v) => `${v.id}: ${v.help}`));
   check(found.length === 0, `axe finds nothing to mend in the bar and the field${found.length ? ` (${found.join('; ')})` : ''}`);
-  await page.keyboard.insertText(Name);
+  // Part of it from keys (as a keyboard beside the phone types, with a
+  // slip taken back), the rest as a phone's keyboard sends text.
+  await page.keyboard.type('Jüx');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.insertText(Name.slice(2));
   await sleep(300);
   await tapButton(page, '#keys [data-key="13"]');
   await waitFor(page, () => window.tiefgrab.keyUse === 0, 3000);
