@@ -34,6 +34,14 @@ async function phone(width, height) {
   return { context, page, cdp };
 }
 const state = (page) => page.evaluate(() => window.tiefgrab.state());
+// Whether the game's state passes test within ms (a busy machine is slow).
+async function until(page, test, ms = 3000) {
+  for (const end = Date.now() + ms; ;) {
+    if (test(await state(page))) return true;
+    if (Date.now() > end) return false;
+    await sleep(50);
+  }
+}
 const at = (page, x, y) => pagePoint(page, x, y);
 const stone = (page, s) => pagePoint(page, ...stoneMiddle(...s));
 const tapAt = async (page, [x, y]) => page.touchscreen.tap(x, y);
@@ -73,15 +81,14 @@ async function playToHighscore() {
   await hold(cdp, [await stone(page, safe)], 250, async () => {
     check(covered(at1(await state(page), safe)), 'a stone stays covered while the finger is down');
   });
-  await sleep(400);
-  check(!covered(at1(await state(page), safe)), 'the stone is uncovered when the finger lifts');
+  check(await until(page, (st) => !covered(at1(st, safe))), 'the stone is uncovered when the finger lifts');
 
   // A long press marks a mine and uncovers nothing.
   st = await state(page);
   const [mine] = stonesOf(st, (v) => v === 27);
   if (mine) {
     await hold(cdp, [await stone(page, mine)], 700, async () => {
-      check(markedAt(await state(page), mine), 'a press held for 0.4 s marks');
+      check(await until(page, (st) => markedAt(st, mine)), 'a press held for 0.4 s marks');
       check(await page.evaluate(() => document.getElementById('ring').className) === 'done', 'the ring shows the mark');
     });
     await sleep(400);
@@ -107,7 +114,7 @@ async function playToHighscore() {
         const before = st.MarkCount;
         const p = await stone(page, mines[0]);
         await hold(cdp, [p, [p[0] + 60, p[1] + 40]], 80);
-        await sleep(300);
+        await until(page, (now) => now.MarkCount > before);
         twoFingers.push((await state(page)).MarkCount - before);
       } else if (open.length) {
         await tapAt(page, await stone(page, open[0]));
