@@ -8,6 +8,7 @@
 namespace backend {
 
 void Start();                  // once, before anything else
+const char* Name();            // which backend: "window", "page", "headless"
 bool HasDisplay();             // the VGA adapter
 bool HasPointer();             // the mouse driver
 uint64_t NowMicros();          // monotonic, since start

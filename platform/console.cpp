@@ -10,6 +10,7 @@
 #include "platform/core.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "platform/replay.h"
 
 namespace console {
 
@@ -120,16 +121,21 @@ void WriteInt(long value, int width) {
 }
 
 bool KeyPressed() {
+  if (replay::Playing()) return replay::PlayKeyTest();
+  replay::Call call;
   core::Poll();
-  if (!core::Keys.empty()) {
+  bool pressed = !core::Keys.empty();
+  if (pressed)
     core::BusyPoll();
-    return true;
-  }
-  core::IdlePoll();
-  return false;
+  else
+    core::IdlePoll();
+  replay::NoteKeyTest(pressed);
+  return pressed;
 }
 
 uint8_t ReadKey() {
+  if (replay::Playing()) return replay::PlayKey();
+  replay::Call call;
   core::Poll();
   while (core::Keys.empty()) {
     core::WaitMicros(10000, true);
@@ -137,6 +143,7 @@ uint8_t ReadKey() {
   }
   uint8_t k = core::Keys.front();
   core::Keys.pop_front();
+  replay::NoteKey(k);
   return k;
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/backend.h"
 #include "platform/machine.h"
+#include "platform/replay.h"
 
 namespace core {
 
@@ -77,6 +78,7 @@ void EnsureStarted() {
     TextCells[i + 1] = 7;
   }
   backend::Start();
+  replay::Started();
 }
 
 void MarkScreenDirty() { ScreenDirty = true; }

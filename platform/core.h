@@ -106,6 +106,9 @@ void PayDrawing();                 // waits out the drawing not yet paid for
 // set, or a close request interrupts; a text screen's blink ends it (false)
 // to be shown.
 bool SleepUntil(uint64_t until, bool wakeOnInput);
+// Waits until backend::NowMicros() >= moment for a replayed call,
+// presenting frames; the player's key or close request ends the replay.
+void WaitForMoment(uint64_t moment);
 
 // Frames at up to 70 a second, the display's pace: a pass (50 a second)
 // shows its drawing as soon as it waits.

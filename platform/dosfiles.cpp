@@ -17,6 +17,7 @@
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/machine.h"
+#include "platform/replay.h"
 
 namespace dosfiles {
 
@@ -51,21 +52,30 @@ static bool RegularFile(const std::string& name) {
   return ok;
 }
 
-FILE* OpenForReading(const std::string& name) {
+static FILE* Open(const std::string& name) {
   std::string n = FoundName(name);
   if (!RegularFile(n)) return nullptr;
   return std::fopen(n.c_str(), "rb");
 }
 
+FILE* OpenForReading(const std::string& name) {
+  if (replay::Playing()) return replay::PlayFileOpened(name);
+  return replay::NoteFileOpened(name, Open(name));
+}
+
 bool ReadFileStart(const std::string& name, size_t maxBytes, std::vector<uint8_t>& data) {
+  if (replay::Playing()) return replay::PlayFileRead(name, data);
   data.clear();
-  FILE* f = OpenForReading(name);
-  if (!f) return false;
-  data.resize(maxBytes);
-  size_t n = std::fread(data.data(), 1, maxBytes, f);
-  data.resize(n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
+  FILE* f = Open(name);
+  bool ok = false;
+  if (f) {
+    data.resize(maxBytes);
+    size_t n = std::fread(data.data(), 1, maxBytes, f);
+    data.resize(n);
+    ok = !std::ferror(f);
+    std::fclose(f);
+  }
+  replay::NoteFileRead(name, ok, data);
   return ok;
 }
 
@@ -148,7 +158,7 @@ static int WriteInPlace(const std::string& path, const struct stat& checked, con
   return ErrorNumber(err) == AccessDenied ? AccessDenied : DiskWriteError;
 }
 
-int ReplaceFile(const std::string& name, const std::vector<uint8_t>& data, KindCheck ofItsKind) {
+static int Replace(const std::string& name, const std::vector<uint8_t>& data, KindCheck ofItsKind) {
   std::string target = FoundName(name);
   struct stat st;
   bool exists = lstat(target.c_str(), &st) == 0;
@@ -205,6 +215,13 @@ int ReplaceFile(const std::string& name, const std::vector<uint8_t>& data, KindC
   return 0;
 }
 
+int ReplaceFile(const std::string& name, const std::vector<uint8_t>& data, KindCheck ofItsKind) {
+  if (replay::Playing()) return replay::PlayFileWritten(name, [&] { return Replace(name, data, ofItsKind); });
+  int result = Replace(name, data, ofItsKind);
+  replay::NoteFileWritten(name, result);
+  return result;
+}
+
 std::vector<std::string> SplitTextLines(const std::vector<uint8_t>& data, size_t maxLines) {
   std::vector<std::string> lines;
   std::string cur;
@@ -245,7 +262,7 @@ int32_t ReadInteger(const std::string& text) {
 
 static bool folderHeld = false;
 
-FilesHolder ClaimFolder() {
+static FilesHolder Claim() {
   static int fd = -1;
   if (fd >= 0) return FilesHolder::Free;
   if (backend::FilesHeldElsewhere()) return FilesHolder::Browser;
@@ -260,6 +277,13 @@ FilesHolder ClaimFolder() {
   fd = -1;
   // A folder that cannot be locked at all is not held.
   return held ? FilesHolder::Folder : FilesHolder::Free;
+}
+
+FilesHolder ClaimFolder() {
+  if (replay::Playing()) return FilesHolder(replay::PlayFolder());
+  FilesHolder holder = Claim();
+  replay::NoteFolder(int(holder));
+  return holder;
 }
 
 // The temporary name of a save of name: "." name "-" and six letters or

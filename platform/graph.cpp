@@ -17,6 +17,7 @@
 #include "platform/core.h"
 #include "platform/machine.h"
 #include "platform/render.h"
+#include "platform/replay.h"
 #include "platform/strokefont.h"
 
 namespace graph {
@@ -108,9 +109,12 @@ static inline void Require() {
   if (!active) NotInitialised();
 }
 
+// The adapter: the display of the machine, or of the machine recorded.
+static bool Adapter() { return replay::Playing() ? replay::RecordedDisplay() : backend::HasDisplay(); }
+
 void DetectGraph(int& driver, int& mode) {
   core::EnsureStarted();
-  if (backend::HasDisplay()) {
+  if (Adapter()) {
     driver = VGA;
     mode = 2;
   } else {
@@ -161,7 +165,7 @@ void InitGraph(int& driver, int& mode, const char* path) {
       driver = d;
       mode = m;
     }
-  } else if (!backend::HasDisplay()) {
+  } else if (!Adapter()) {
     result = grNotDetected;
     return;
   }

@@ -16,6 +16,7 @@
 #include "platform/backend.h"
 #include "platform/core.h"
 #include "platform/dosfiles.h"
+#include "platform/replay.h"
 #include "platform/speaker.h"
 
 namespace machine {
@@ -28,7 +29,7 @@ void SetMaxAvail(size_t bytes) {
   maxAvailSet = true;
 }
 
-size_t MaxAvail() {
+static size_t MachineMaxAvail() {
   if (maxAvailSet) return maxAvailOverride;
 #ifdef __EMSCRIPTEN__
   // A page's memory grows up to the engine's limit.
@@ -44,6 +45,12 @@ size_t MaxAvail() {
 #endif
 }
 
+size_t MaxAvail() {
+  if (replay::Playing()) return replay::PlayMemory();
+  size_t bytes = MachineMaxAvail();
+  replay::NoteMemory(bytes);
+  return bytes;
+}
 
 void* GetMem(size_t size) {
   void* p = nullptr;
@@ -60,8 +67,13 @@ void SetRandSeed(uint32_t seed) { randSeed = seed; }
 
 void Randomize() {
   core::EnsureStarted();
+  if (replay::Playing()) {
+    randSeed = replay::PlaySeed();
+    return;
+  }
   uint64_t us = backend::TimeOfDayMicros();
   randSeed = uint32_t(us / 10000) * 2654435761u ^ uint32_t(us);
+  replay::NoteSeed(randSeed);
 }
 
 unsigned Random(unsigned n) {
@@ -83,7 +95,8 @@ InterruptHandler GetIntVec(int number) {
 void SetIntVec(int number, InterruptHandler handler) {
   if (number != 0x1B) return;
   breakVector = handler;
-  bool ignore = handler != StartupBreakHandler;
+  // A replay is no game: Ctrl+C ends it.
+  bool ignore = handler != StartupBreakHandler && !replay::Playing();
   if (ignore && !sigintIgnored) {
     previousSigint = std::signal(SIGINT, SIG_IGN);
     sigintIgnored = true;
@@ -94,6 +107,7 @@ void SetIntVec(int number, InterruptHandler handler) {
 }
 
 void Halt(int code) {
+  code = replay::Halting(code);
   core::RestoreBreakHandling();
   speaker::NoSound();
   std::fflush(stdout);
@@ -112,7 +126,11 @@ bool ClosePending() { return core::CloseRequested.load(); }
 void HoldCloseRequests(bool hold) { core::HoldCloseRequests(hold); }
 
 void CheckCloseRequest() {
-  if (core::CloseInterrupts()) throw CloseRequest{};
+  if (replay::Playing()) return replay::CheckPlayer();
+  if (core::CloseInterrupts()) {
+    replay::NoteClose();
+    throw CloseRequest{};
+  }
 }
 
 static bool fullscreen = false;

@@ -4,6 +4,7 @@
 
 #include "platform/backend.h"
 #include "platform/core.h"
+#include "platform/replay.h"
 
 namespace core {
 
@@ -129,16 +130,18 @@ void SetButtons(int buttons) {
 
 namespace mouse {
 
+static bool DriverPresent() { return replay::Playing() ? replay::RecordedMouseDriver() : core::MouseDriverPresent; }
+
 bool DriverInstalled() {
   core::EnsureStarted();
-  return core::MouseDriverPresent;
+  return DriverPresent();
 }
 
 void MouseInterrupt(Registers& r) {
   core::EnsureStarted();
   switch (r.AX) {
     case 0:  // reset and detect
-      if (!core::MouseDriverPresent) {
+      if (!DriverPresent()) {
         r.AX = 0;
         return;
       }
@@ -149,17 +152,21 @@ void MouseInterrupt(Registers& r) {
       core::RangeMinY = 0;
       core::RangeMaxY = 199;
       return;
-    case 3:  // position and buttons, read after the pass's wait
+    case 3: {  // position and buttons, read after the pass's wait
+      if (replay::Playing()) return replay::PlayMouse(r.BX, r.CX, r.DX);
+      replay::Call call;
       core::Poll();
       core::PaceMouseRead();
       r.BX = uint16_t(core::ReadButtons());
       core::MouseReads++;
       r.CX = uint16_t(core::PointerX);
       r.DX = uint16_t(core::PointerY);
+      replay::NoteMouse(r.BX, r.CX, r.DX);
       return;
+    }
     case 4:  // set position
       core::SetPointer(int16_t(r.CX), int16_t(r.DX));
-      backend::WarpPointer(core::PointerX, core::PointerY);
+      if (!replay::Playing()) backend::WarpPointer(core::PointerX, core::PointerY);
       return;
     case 7:
       core::RangeMinX = int16_t(r.CX);

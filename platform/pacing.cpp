@@ -16,6 +16,7 @@
 #include "platform/core.h"
 #include "platform/machine.h"
 #include "platform/render.h"
+#include "platform/replay.h"
 
 namespace core {
 
@@ -181,6 +182,7 @@ void PaceClockRead() {
 // frame, so that long drawings (the wipe) are seen as they go. A pass's
 // ordinary drawing (the counters) stays within it: one wake a pass.
 void DrawingCost(uint64_t micros) {
+  replay::Drawing(micros);
   drawingDebt += micros;
   if (drawingDebt >= FrameMicros) WaitUntil(backend::NowMicros() + TakeDrawingDebt(), false);
 }
@@ -188,7 +190,21 @@ void DrawingCost(uint64_t micros) {
 // A speaker change comes after the drawing before it, as on the slow
 // machine: the tones of a layer's glide follow its stones.
 void PayDrawing() {
+  replay::Drawing(0);
   if (drawingDebt) WaitUntil(backend::NowMicros() + TakeDrawingDebt(), false);
+}
+
+// A replayed call comes at its moment: the window shows the run at its
+// pace, the runner's virtual clock goes there. The drawing before it was
+// paid for within that time.
+void WaitForMoment(uint64_t moment) {
+  EnsureStarted();
+  backend::Pump();
+  PresentIfDue();
+  machine::CheckCloseRequest();
+  if (backend::NowMicros() >= moment) return;
+  TakeDrawingDebt();
+  while (WaitUntil(moment, true)) machine::CheckCloseRequest();
 }
 
 }  // namespace core

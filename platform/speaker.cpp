@@ -4,6 +4,7 @@
 
 #include "platform/backend.h"
 #include "platform/core.h"
+#include "platform/replay.h"
 
 namespace speaker {
 
@@ -19,6 +20,7 @@ void Sound(unsigned hz) {
   uint32_t divisor = (TimerClock / hz) & 0xFFFF;
   if (divisor == 0) divisor = 0x10000;
   currentDivisor = divisor;
+  replay::SpeakerChanged(hz);
   backend::SpeakerChange(divisor, hz);
 }
 
@@ -27,6 +29,7 @@ void NoSound() {
   if (currentDivisor == 0) return;
   core::PayDrawing();
   currentDivisor = 0;
+  replay::SpeakerChanged(0);
   backend::SpeakerChange(0, 0);
 }
 

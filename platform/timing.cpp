@@ -4,6 +4,7 @@
 
 #include "platform/backend.h"
 #include "platform/core.h"
+#include "platform/replay.h"
 
 namespace timing {
 
@@ -13,6 +14,8 @@ uint64_t NowMicros() {
 }
 
 void GetTime(DosTime& t) {
+  if (replay::Playing()) return replay::PlayClock(t);
+  replay::Call call;
   core::Poll();
   core::PaceClockRead();
   uint64_t us = backend::TimeOfDayMicros() % (86400ull * 1000000ull);
@@ -22,12 +25,16 @@ void GetTime(DosTime& t) {
   t.Second = uint16_t(s % 60);
   t.Minute = uint16_t((s / 60) % 60);
   t.Hour = uint16_t(s / 3600);
+  replay::NoteClock(t, us);
 }
 
 void Delay(unsigned ms) {
+  if (replay::Playing()) return replay::PlayDelay(ms);
+  replay::Call call;
   core::EnsureStarted();
   backend::Pump();
   core::WaitMicros(uint64_t(ms) * 1000, false);
+  replay::NoteDelay(ms);
 }
 
 }  // namespace timing

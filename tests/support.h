@@ -58,9 +58,10 @@ inline std::string Slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
-inline Run RunIn(const std::filesystem::path& dir, const std::string& script) {
-  WriteBytes(dir / "script.txt", script);
-  std::string cmd = "cd '" + dir.string() + "' && timeout 120 '" TIEFGRAB_HEADLESS "' script.txt >stdout.txt 2>stderr.txt";
+// The runner in DIR with these arguments (as the shell takes them).
+inline Run RunWith(const std::filesystem::path& dir, const std::string& args) {
+  std::string cmd = "cd '" + dir.string() + "' && timeout 120 '" TIEFGRAB_HEADLESS "' " + args +
+                    " >stdout.txt 2>stderr.txt";
   int status = std::system(cmd.c_str());
   Run r;
   r.dir = dir;
@@ -68,6 +69,11 @@ inline Run RunIn(const std::filesystem::path& dir, const std::string& script) {
   r.out = Slurp(dir / "stdout.txt");
   r.err = Slurp(dir / "stderr.txt");
   return r;
+}
+
+inline Run RunIn(const std::filesystem::path& dir, const std::string& script) {
+  WriteBytes(dir / "script.txt", script);
+  return RunWith(dir, "script.txt");
 }
 
 inline Run RunScript(const std::string& name, const std::string& script) { return RunIn(Folder(name), script); }

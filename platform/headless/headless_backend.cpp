@@ -43,6 +43,7 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int widt
 namespace backend {
 
 void Start() { core::MouseDriverPresent = true; }
+const char* Name() { return "headless"; }
 bool HasDisplay() { return true; }
 bool HasPointer() { return true; }
 uint64_t NowMicros() { return headless::vnow; }

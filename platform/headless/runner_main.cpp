@@ -1,7 +1,10 @@
-// tiefgrab-headless SCRIPT: runs the whole program on the headless backend
-// in the current directory, input from the script, dumps on request.
-// Exit code: the program's; 3 when the script ends first; 2 for a line
-// that cannot be parsed.
+// tiefgrab-headless SCRIPT [--record FILE]: runs the whole program on the
+// headless backend in the current directory, input from the script, dumps
+// on request. Exit code: the program's; 3 when the script ends first; 2
+// for a line that cannot be parsed.
+// tiefgrab-headless --replay FILE [SCRIPT]: plays a recorded run in virtual
+// time instead, the script's dumps at their moments (it holds only waits
+// and dumps); dumps it has not reached when the run ends are made then.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +16,7 @@
 #include "platform/core.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "platform/replay.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/script.h"
 
@@ -70,9 +74,13 @@ bool Execute(const script::Command& c) {
       return false;
     }
     case Kind::Sound: {
+      // A recorded or replayed run logs on the recording's clock.
       std::string s;
-      for (const auto& e : headless::SpeakerLog())
-        s += std::to_string(e.micros / 1000) + " " + std::to_string(e.hz) + "\n";
+      if (replay::Active())
+        for (const auto& [ms, hz] : replay::SpeakerLog()) s += std::to_string(ms) + " " + std::to_string(hz) + "\n";
+      else
+        for (const auto& e : headless::SpeakerLog())
+          s += std::to_string(e.micros / 1000) + " " + std::to_string(e.hz) + "\n";
       if (!WriteFile(c.text, s.data(), s.size())) Fail(c, "cannot write " + c.text);
       return false;
     }
@@ -90,7 +98,7 @@ bool RunDue() {
     else if (c.kind != script::Kind::Clock)
       injected |= Execute(c);
   }
-  if (Next >= Commands.size() && NextAt <= now) {
+  if (Next >= Commands.size() && NextAt <= now && !replay::Playing()) {
     std::fflush(stdout);
     std::fprintf(stderr, "tiefgrab-headless: the script ended before the program\n");
     std::_Exit(3);
@@ -98,26 +106,70 @@ bool RunDue() {
   return injected;
 }
 
-uint64_t NextTime() { return NextAt; }
+uint64_t NextTime() { return replay::Playing() && Next >= Commands.size() ? UINT64_MAX : NextAt; }
+
+// The run replayed has ended: the dumps the script has not reached.
+void DumpsAtTheEnd(int) {
+  while (Next < Commands.size()) {
+    const script::Command& c = Commands[Next++];
+    if (c.kind != script::Kind::Wait) Execute(c);
+  }
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: tiefgrab-headless SCRIPT [--record FILE]\n"
+               "       tiefgrab-headless --replay FILE [SCRIPT]\n");
+  return 2;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: tiefgrab-headless SCRIPT\n");
-    return 2;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const char* scriptFile = nullptr;
+  std::string record, replayFile;
+  if (args.size() >= 2 && args[0] == "--replay" && args.size() <= 3) {
+    replayFile = args[1];
+    if (args.size() == 3) scriptFile = argv[3];
+  } else if (args.size() == 1 || (args.size() == 3 && args[1] == "--record")) {
+    scriptFile = argv[1];
+    if (args.size() == 3) record = args[2];
+  } else {
+    return Usage();
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "tiefgrab-headless: cannot read %s\n", argv[1]);
-    return 2;
+  if (scriptFile) {
+    std::ifstream in(scriptFile, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "tiefgrab-headless: cannot read %s\n", scriptFile);
+      return 2;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::string error;
+    int errorLine = 0;
+    if (!script::Parse(buffer.str(), Commands, error, errorLine)) {
+      std::fprintf(stderr, "tiefgrab-headless: line %d: %s\n", errorLine, error.c_str());
+      return 2;
+    }
   }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
   std::string error;
-  int errorLine = 0;
-  if (!script::Parse(buffer.str(), Commands, error, errorLine)) {
-    std::fprintf(stderr, "tiefgrab-headless: line %d: %s\n", errorLine, error.c_str());
+  if (!replayFile.empty()) {
+    using script::Kind;
+    for (const auto& c : Commands)
+      if (c.kind != Kind::Wait && c.kind != Kind::Vram && c.kind != Kind::Palette && c.kind != Kind::Text &&
+          c.kind != Kind::Png && c.kind != Kind::State && c.kind != Kind::Sound) {
+        std::fprintf(stderr, "tiefgrab-headless: line %d: beside a replay a script only waits and dumps\n", c.line);
+        return 2;
+      }
+    if (!replay::Load(replayFile, TIEFGRAB_VERSION, error)) {
+      std::fprintf(stderr, "tiefgrab-headless: %s\n", error.c_str());
+      return 2;
+    }
+    replay::WriteFilesOnReplay(true);
+    headless::SetExitHook(DumpsAtTheEnd);
+  } else if (!record.empty() && !replay::Record(record, TIEFGRAB_VERSION, error)) {
+    std::fprintf(stderr, "tiefgrab-headless: %s\n", error.c_str());
     return 2;
   }
   if (!Commands.empty() && Commands[0].kind == script::Kind::Clock)
@@ -125,6 +177,7 @@ int main(int argc, char** argv) {
   bool wantsSound = false;
   for (const auto& c : Commands) wantsSound |= c.kind == script::Kind::Sound;
   headless::KeepSpeakerLog(wantsSound);
+  replay::KeepSpeakerLog(wantsSound);
   headless::SetHandlers(RunDue, NextTime);
   int code = TiefgrabMain();
   std::fflush(stdout);

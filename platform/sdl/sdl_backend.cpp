@@ -296,6 +296,7 @@ void Start() {
   // the screen first, the sound's server is asked afterwards.
 }
 
+const char* Name() { return Window ? "window" : "terminal"; }
 bool HasDisplay() { return Window != nullptr; }
 bool HasPointer() { return Window != nullptr; }
 uint64_t NowMicros() { return Now(); }

@@ -97,6 +97,7 @@ void Start() {
   core::MouseDriverPresent = true;
 }
 
+const char* Name() { return "page"; }
 bool HasDisplay() { return true; }
 bool HasPointer() { return true; }
 uint64_t NowMicros() { return Now(); }
