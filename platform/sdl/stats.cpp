@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core.h"
+#include "platform/replay.h"
 
 namespace stats {
 
@@ -48,6 +49,7 @@ void AudioDriver(const char* name) {
 
 void Start() {
   Stat.file = std::getenv("TIEFGRAB_STATS");
+  replay::KeepSpeakerLog(Stat.file != nullptr);
   if (const char* l = std::getenv("TIEFGRAB_LAUNCHED_NS")) Stat.launchedNs = std::strtoull(l, nullptr, 10);
 }
 
@@ -101,6 +103,13 @@ void Write() {
   for (auto [name, list] : {std::pair{"key_ns", &Stat.keys}, std::pair{"tone_ns", &Stat.tones}}) {
     std::fprintf(f, "%s", name);
     for (uint64_t t : *list) std::fprintf(f, " %llu", (unsigned long long)t);
+    std::fprintf(f, "\n");
+  }
+  // A recorded run's speaker changes on the recording's clock (ms:Hz), as
+  // its replay logs them.
+  if (replay::Recording()) {
+    std::fprintf(f, "speaker");
+    for (auto [ms, hz] : replay::SpeakerLog()) std::fprintf(f, " %llu:%u", (unsigned long long)ms, hz);
     std::fprintf(f, "\n");
   }
   std::fclose(f);

@@ -6,7 +6,8 @@
 // silence, so that a recording of the sound can be split into the
 // program's part and the sound path's. The first frame is also timed from
 // the launch when the environment gives its monotonic time
-// (TIEFGRAB_LAUNCHED_NS), so loading the program counts too.
+// (TIEFGRAB_LAUNCHED_NS), so loading the program counts too. A recorded
+// run adds its speaker's changes on the recording's clock.
 #pragma once
 #include <cstdint>
 

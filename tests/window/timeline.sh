@@ -29,8 +29,8 @@ timeline_settings() { printf '10\r\n10\r\n10\r\n1\r\n2.\r\n1.\r\n'; }
 
 # Runs the timeline headless in FOLDER (with KWB.PIC): its pictures as
 # NAME.png, the speaker's changes as speaker.txt (milliseconds and Hz a
-# line) and the files the game wrote.
-run_timeline_headless() {  # build folder
+# line) and the files the game wrote; recorded into RECORDING when named.
+run_timeline_headless() {  # build folder [recording]
   local t=0 s at what a b k
   {
     for s in "${steps[@]}"; do
@@ -47,5 +47,23 @@ run_timeline_headless() {  # build folder
     echo "sound speaker.txt"
     echo "wait 5"
   } >"$2/script.txt"
-  (cd "$2" && "$1/tiefgrab-headless" script.txt >/dev/null)
+  (cd "$2" && "$1/tiefgrab-headless" script.txt ${3:+--record "$3"} >/dev/null)
+}
+
+# Plays RECORDING (a run of the timeline) headless in FOLDER (with
+# KWB.PIC): its pictures at the timeline's shots as NAME.png, the speaker's
+# changes of the whole run as speaker.txt, and the files it writes.
+replay_timeline_headless() {  # build folder recording
+  local t=0 s at what a b
+  {
+    for s in "${steps[@]}"; do
+      read -r at what a b <<<"$s"
+      [ "$what" = shot ] || continue
+      printf 'wait %s\npng %s.png\n' "$(python3 -c "print(round($at - $t, 3))")" "$a"
+      t=$at
+    done
+    echo "wait 1000"
+    echo "sound speaker.txt"
+  } >"$2/replay-script.txt"
+  (cd "$2" && "$1/tiefgrab-headless" --replay "$3" replay-script.txt >/dev/null)
 }

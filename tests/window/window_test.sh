@@ -3,9 +3,12 @@
 # the timeline of timeline.sh. Screenshots at its moments are compared
 # with the headless runner's pictures of the same timeline; the
 # program exits 0 with KWB.DAT and KWB.Hai as expected, and its frames
-# went through the game's own X11 presenter. A second run is closed in the
-# middle of a game and finds both files written; a third one, on the
-# X server's DirectColor visual, is presented by the game too.
+# went through the game's own X11 presenter. The run is recorded: the
+# runner plays the recording to every screenshot, the speaker's changes
+# and the files of the window's run, and the window plays it at its pace
+# until a key. A second run is closed in the middle of a game and finds
+# both files written; a third one, on the X server's DirectColor visual,
+# is presented by the game too.
 #   window_test.sh BUILD_DIR
 set -euo pipefail
 here=$(dirname "$(readlink -f "$0")")
@@ -21,7 +24,7 @@ run_timeline_headless "$build" "$work/headless"
 mkdir -p "$work/window"
 cp "$build/KWB.PIC" "$work/window/"
 (cd "$work/window" && SDL_AUDIODRIVER=dummy TIEFGRAB_STATS="$work/window/stats.txt" exec "$build/tiefgrab" \
-  >out.txt 2>err.txt) &
+  --record recording.tgr >out.txt 2>err.txt) &
 pid=$!
 start=$(date +%s.%N)
 w=$(find_window "$pid" "$work/window")
@@ -59,7 +62,42 @@ for shot in main layer2 options help help2 quit; do
 done
 timeline_settings | cmp - "$work/window/KWB.DAT" || { echo "KWB.DAT differs"; failed=1; }
 cmp "$work/headless/KWB.Hai" "$work/window/KWB.Hai" || { echo "KWB.Hai differs"; failed=1; }
+
+# The window's recording, played by the runner: the same screens, the same
+# speaker's changes (the window logs them on the recording's clock) and
+# the same files.
+mkdir -p "$work/replay"
+cp "$build/KWB.PIC" "$work/replay/"
+replay_timeline_headless "$build" "$work/replay" "$work/window/recording.tgr" ||
+  { echo "the replay ended with $?"; failed=1; }
+for shot in intro main layer2 options help help2 quit; do
+  echo -n "$shot replayed: "
+  python3 "$here/compare.py" "$work/window/$shot.png" "$work/replay/$shot.png" --all \
+    --diff "$work/$shot-replay-diff.png" || failed=1
+done
+{ grep '^speaker ' "$work/window/stats.txt" || true; } | tr ' ' '\n' | tail -n +2 | tr ':' ' ' >"$work/window/speaker.txt"
+[ -s "$work/window/speaker.txt" ] || { echo "the window logged no speaker changes"; failed=1; }
+cmp "$work/window/speaker.txt" "$work/replay/speaker.txt" || { echo "the replay's speaker differs"; failed=1; }
+for f in KWB.DAT KWB.Hai; do cmp "$work/window/$f" "$work/replay/$f" || { echo "the replay's $f differs"; failed=1; }; done
+echo "the recording: $(stat -c %s "$work/window/recording.tgr") bytes for a timeline of ${steps[-1]%% *} s"
 [ $failed -eq 0 ] || exit 1
+
+# The recording in the window, at its pace: the main screen in time, then
+# a key ends it (with 0, and no file written).
+mkdir -p "$work/shown"
+cp "$build/KWB.PIC" "$work/shown/"
+(cd "$work/shown" && SDL_AUDIODRIVER=dummy exec "$build/tiefgrab" --replay "$work/window/recording.tgr" \
+   >out.txt 2>err.txt) &
+pid=$!
+start=$(date +%s.%N)
+w=$(find_window "$pid" "$work/shown")
+sleep "$(python3 -c "print(max(0, $start + 17.0 - $(date +%s.%N)))")"
+shoot "$w" "$work/shown/main.png"
+xdotool key --window "$w" space
+wait "$pid" || { echo "the replay in the window ended with $?"; exit 1; }
+echo -n "main in the window's replay: "
+python3 "$here/compare.py" "$work/shown/main.png" "$work/replay/main.png" --diff "$work/shown-diff.png" || exit 1
+[ ! -e "$work/shown/KWB.DAT" ] && [ ! -e "$work/shown/KWB.Hai" ] || { echo "the replay wrote files"; exit 1; }
 
 # Closing the window in the middle of a game.
 mkdir -p "$work/close"
