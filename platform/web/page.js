@@ -1,8 +1,8 @@
 // The page's side of the game (platform/web/web_backend.cpp calls it):
 // the canvas and its events (keys, mouse, touch, the bar's keys, the name
 // field), the speaker, the files kept in localStorage, what the page says
-// to the player, the close of the tab, and window.tiefgrab, the hook the
-// tests read.
+// to the player, the close of the tab, the recording of the run and the
+// replays the player opens, and window.tiefgrab, the hook the tests read.
 var Page = {
   canvas: null,
   context: null,
@@ -21,6 +21,13 @@ var Page = {
   KeyChar: 1, KeyExtended: 2, KeyText: 3, PointerMove: 4, PointerButtons: 5, CloseRequest: 6,
   StorePrefix: 'tiefgrab/',
   Files: ['KWB.DAT', 'KWB.Hai'],
+  // Every run is recorded, to be saved once it has ended; a replay the
+  // player opens comes with the page loaded anew.
+  RecordingFile: '/tiefgrab.tgr',
+  ReplayFile: '/replay.tgr',
+  ReplayKey: 'tiefgrab/replay',
+  replay: null,      // the replay to play (base64), taken at load
+  lastError: '',     // the program's last line on standard error
 
   // Local time of day in milliseconds.
   dayMs: function () {
@@ -197,7 +204,10 @@ var Page = {
                'Schließen verloren.',
     StorageFull: 'Der Speicher des Browsers für diese Seite ist voll: Einstellungen und Highscores werden ' +
                  'nicht gespeichert.',
-    NotKept: 'Der Speicher des Browsers für diese Seite ist voll: %s wurde nicht gespeichert.'
+    NotKept: 'Der Speicher des Browsers für diese Seite ist voll: %s wurde nicht gespeichert.',
+    Replaying: 'Eine Aufnahme läuft: eine Taste beendet sie.',
+    ReplayTooLarge: 'Die Aufnahme ist zu groß für diesen Browser.',
+    NoRecording: 'Es gibt keine Aufnahme.'
   },
   notice: function (text) {
     document.getElementById('notice').textContent = text;
@@ -250,6 +260,7 @@ var Page = {
   // long as the page that holds it.
   filesHeld: false,
   claimFiles: function () {
+    if (Page.replay !== null) return;  // a replay touches no file
     if (!navigator.locks || !window.AbortController) return;
     addRunDependency('tiefgrab-files');
     // A page reloaded waits a moment for its old self to let go.
@@ -270,6 +281,56 @@ var Page = {
     if (Page.audio) Page.audio.ctx.close();
     var again = document.getElementById('again');
     if (again) again.hidden = false;
+    if (Page.replay === null) document.getElementById('save').hidden = false;
+    else if (code !== 0) Page.notice(Page.lastError);
+  },
+
+  // The run's recording as a download.
+  saveRecording: function () {
+    var bytes;
+    try {
+      bytes = FS.readFile(Page.RecordingFile);
+    } catch (e) {
+      return Page.notice(Page.Says.NoRecording);
+    }
+    var d = new Date(), two = function (n) { return (n < 10 ? '0' : '') + n; };
+    var a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    a.download = 'tiefgrab-' + d.getFullYear() + '-' + two(d.getMonth() + 1) + '-' + two(d.getDate()) + '-' +
+                 two(d.getHours()) + two(d.getMinutes()) + '.tgr';
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function () { URL.revokeObjectURL(a.href); }, 10000);
+  },
+
+  // A replay file the player chose: the page loads anew to play it.
+  openReplay: function (file) {
+    if (!file) return;
+    var reader = new FileReader();
+    reader.onload = function () {
+      try {
+        sessionStorage.setItem(Page.ReplayKey, Page.toBase64(new Uint8Array(reader.result)));
+      } catch (e) {
+        return Page.notice(Page.Says.ReplayTooLarge);
+      }
+      location.reload();
+    };
+    reader.readAsArrayBuffer(file);
+  },
+  takeReplay: function () {
+    try {
+      Page.replay = sessionStorage.getItem(Page.ReplayKey);
+      sessionStorage.removeItem(Page.ReplayKey);
+    } catch (e) {
+      Page.replay = null;
+    }
+  },
+  writeReplay: function () {
+    if (Page.replay === null) return;
+    var s = atob(Page.replay), bytes = new Uint8Array(s.length);
+    for (var i = 0; i < s.length; i++) bytes[i] = s.charCodeAt(i);
+    FS.writeFile(Page.ReplayFile, bytes);
   },
 
   toggleFullscreen: function () {
@@ -555,6 +616,11 @@ var Page = {
     document.addEventListener('visibilitychange', Page.visibilityChange);
     window.addEventListener('blur', Page.blur);
     document.getElementById('fullscreen').addEventListener('click', Page.toggleFullscreen);
+    document.getElementById('save').addEventListener('click', Page.saveRecording);
+    var chooser = document.getElementById('replay-file');
+    document.getElementById('open').addEventListener('click', function () { chooser.click(); });
+    chooser.addEventListener('change', function () { Page.openReplay(chooser.files[0]); });
+    if (Page.replay !== null) Page.notice(Page.Says.Replaying);
     c.focus();
     window.tiefgrab = {
       state: function () { return JSON.parse(UTF8ToString(Module._tiefgrab_state())); },
@@ -577,6 +643,9 @@ var Page = {
       tones: function () { return Page.tones.slice(); },
       frames: function () { return Page.frames.slice(); },
       lines: function () { return Page.lines.slice(); },
+      // The speaker's changes of a recorded or replayed run, "ms hz" a line.
+      speaker: function () { return UTF8ToString(Module._tiefgrab_speaker_log()); },
+      get replaying() { return Page.replay !== null; },
       get sound() { return Page.audio ? Page.audio.ctx.state : 'none'; },
       get keyUse() { return Page.use; },
       get exited() { return Page.exited; },
@@ -591,5 +660,11 @@ Module.print = function (text) {
   if (Page.lines.length < 1000) Page.lines.push(text);
   console.log(text);
 };
-Module.preRun = (Module.preRun || []).concat([Page.setUp, Page.claimFiles, Page.restoreFiles]);
+Page.takeReplay();
+Module.arguments = Page.replay !== null ? ['--replay', Page.ReplayFile] : ['--record', Page.RecordingFile];
+Module.printErr = function (text) {
+  console.warn(text);
+  Page.lastError = text;
+};
+Module.preRun = (Module.preRun || []).concat([Page.setUp, Page.claimFiles, Page.restoreFiles, Page.writeReplay]);
 Module.onExit = function (code) { if (!Page.exited) Page.ended(code); };

@@ -20,7 +20,7 @@ target_link_options(tiefgrab_web PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=16777216
   -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sMINIFY_HTML=0
-  -sEXPORTED_FUNCTIONS=_main,_tiefgrab_state,_tiefgrab_cp437
+  -sEXPORTED_FUNCTIONS=_main,_tiefgrab_state,_tiefgrab_cp437,_tiefgrab_speaker_log
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,FS
   --pre-js ${WEB_DIR}/page.js
   --shell-file ${WEB_DIR}/shell.html

@@ -16,6 +16,7 @@
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "platform/render.h"
+#include "platform/replay.h"
 
 // The page's side, in page.js.
 EM_JS(double, page_now_ms, (), { return performance.now(); });
@@ -95,6 +96,7 @@ namespace backend {
 void Start() {
   StartMs = page_now_ms();
   core::MouseDriverPresent = true;
+  replay::KeepSpeakerLog(true);  // for the test hook
 }
 
 const char* Name() { return "page"; }
@@ -200,10 +202,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tiefgrab_cp437(int codePoint) {
 }
 
 // The test hook's view of the game: the state as the headless runner
-// writes it.
+// writes it, and the speaker's changes of a recorded or replayed run as
+// its "sound" dump does (ms and Hz a line).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tiefgrab_state() {
   static std::string out;
   out.clear();
   machine::WriteState(out);
+  return out.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tiefgrab_speaker_log() {
+  static std::string out;
+  out.clear();
+  for (auto [ms, hz] : replay::SpeakerLog()) out += std::to_string(ms) + " " + std::to_string(hz) + "\n";
   return out.c_str();
 }

@@ -3,18 +3,23 @@
 // 1. The timeline (STEPS_FILE, one "seconds action a b" a line): shots of
 //    the canvas as WORK/web/NAME.png, the tones the speaker was given as
 //    WORK/web/tones.txt (Hz a line), the files the page kept afterwards as
-//    WORK/web/KWB.DAT and KWB.Hai, the exit code in WORK/web/exit.txt.
+//    WORK/web/KWB.DAT and KWB.Hai, the exit code in WORK/web/exit.txt; the
+//    recording saved with the page's button as WORK/web/recording.tgr and
+//    the speaker's changes on its clock as WORK/web/speaker.txt.
 // 2. In a new profile: a second tab refused (in the words for a tab), the
 //    mine percentage raised in the options dialog, then the tab closed:
 //    the files kept on closing go to WORK/close/.
 // 3. The next visit there starts with the kept settings, and a reload in
 //    the middle of a game keeps both files whole.
+// 4. In a new profile the recording WORK/headless/recording.tgr opened with
+//    the page's button plays: shots as WORK/page-replay/NAME.png; a key
+//    ends it, and it keeps no file.
 // Prints what it checks; exits 1 when a check of its own fails (the
 // pictures and files are compared by web_test.sh).
 import fs from 'node:fs';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { act, checks, findChromium, playTimeline, quietFlags, serveSite, toMainScreen } from './site.mjs';
+import { act, checks, findChromium, playTimeline, quietFlags, serveSite, sleep, toMainScreen, waitFor } from './site.mjs';
 
 const [site, work, stepsFile] = process.argv.slice(2);
 const { check, finish } = checks();
@@ -49,7 +54,13 @@ await finish(async () => {
   // 1. The timeline.
   const context = await browser.newContext();
   const { page, start } = await openPage(context);
-  await playTimeline(page, start, stepsFile, path.join(work, 'web'), check);
+  const dir = path.join(work, 'web');
+  await playTimeline(page, start, stepsFile, dir, check);
+  fs.writeFileSync(path.join(dir, 'speaker.txt'), await page.evaluate(() => window.tiefgrab.speaker()));
+  check(await page.locator('#save').isVisible(), 'the page offers the recording once the game has ended');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+  check(/^tiefgrab-.*\.tgr$/.test(download.suggestedFilename()), `the recording's name ${download.suggestedFilename()}`);
+  await download.saveAs(path.join(dir, 'recording.tgr'));
   await page.close();
 
   await context.close();
@@ -109,4 +120,28 @@ await finish(async () => {
   await toMainScreen(again.page);
   check(await percent(again.page) === 2, `the reloaded page plays with the kept 2 % (${await percent(again.page)} %)`);
   await fresh.close();
+
+  // 4. A recording of the runner's opened in the page plays there.
+  const replayDir = path.join(work, 'page-replay');
+  fs.mkdirSync(replayDir, { recursive: true });
+  const viewer = await browser.newContext();
+  const watching = await openPage(viewer);
+  await watching.page.setInputFiles('#replay-file', path.join(work, 'headless', 'recording.tgr'));
+  await watching.page.waitForFunction(() => window.tiefgrab !== undefined && window.tiefgrab.replaying);
+  const replayStart = Date.now();
+  check(await watching.page.locator('#notice').textContent() === 'Eine Aufnahme läuft: eine Taste beendet sie.',
+    'the page says that a replay plays');
+  const steps = fs.readFileSync(stepsFile, 'utf8').trim().split('\n').map((l) => l.trim().split(/\s+/));
+  for (const [seconds, what, a] of steps) {
+    if (what !== 'shot' || Number(seconds) > 22) continue;
+    await sleep(replayStart + Number(seconds) * 1000 - Date.now());
+    await watching.page.locator('#screen').screenshot({ path: path.join(replayDir, `${a}.png`) });
+  }
+  check(!(await watching.page.evaluate(() => window.tiefgrab.exited)), 'the replay plays on until a key');
+  await act(watching.page, 'key', 'x');
+  await waitFor(watching.page, () => window.tiefgrab.exited, 5000);
+  check(await watching.page.evaluate(() => window.tiefgrab.exitCode) === 0, 'a key ends the replay with 0');
+  check(Object.keys(await files(watching.page)).length === 0, 'a replay keeps no file');
+  check(!(await watching.page.locator('#save').isVisible()), 'a replay offers no recording of itself');
+  await viewer.close();
 }, () => browser.close(), () => server.close());

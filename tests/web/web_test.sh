@@ -8,6 +8,9 @@
 # and which keys it leaves to the browser (page_test.mjs), a game played
 # on a touch screen (touch_test.mjs), and what the browser gets from the
 # site and its server: compression, the manifest, offline (site_test.mjs).
+# Chromium's recording of the timeline, played by the runner, gives every
+# shot, the speaker's changes and the files of the page's run; the
+# runner's recording plays in the page to the runner's pictures.
 #   web_test.sh BUILD_DIR SITE_DIR
 set -euo pipefail
 here=$(dirname "$(readlink -f "$0")")
@@ -31,7 +34,7 @@ done
 source "$here/../window/timeline.sh"
 mkdir -p "$work/headless"
 cp "$build/KWB.PIC" "$work/headless/"
-run_timeline_headless "$build" "$work/headless"
+run_timeline_headless "$build" "$work/headless" recording.tgr
 printf '%s\n' "${steps[@]}" >"$work/steps.txt"
 
 # Side by side, each with its own log, shown in this order afterwards.
@@ -84,5 +87,21 @@ for browser in web firefox; do
 done
 printf '10\r\n10\r\n10\r\n2\r\n2.\r\n1.\r\n' | cmp - "$work/close/KWB.DAT" || { echo "KWB.DAT after the tab's close differs"; failed=1; }
 cmp "$work/headless/KWB.Hai" "$work/close/KWB.Hai" || { echo "KWB.Hai after the tab's close differs"; failed=1; }
+
+# The page's recording, played by the runner.
+mkdir -p "$work/replay"
+cp "$build/KWB.PIC" "$work/replay/"
+replay_timeline_headless "$build" "$work/replay" "$work/web/recording.tgr" || { echo "the replay ended with $?"; failed=1; }
+for shot in intro main layer2 options help help2 quit; do
+  echo -n "$shot replayed: "
+  python3 "$compare" "$work/web/$shot.png" "$work/replay/$shot.png" --all --diff "$work/$shot-replay-diff.png" || failed=1
+done
+cmp "$work/web/speaker.txt" "$work/replay/speaker.txt" || { echo "the replay's speaker differs from the page's"; failed=1; }
+for f in KWB.DAT KWB.Hai; do cmp "$work/web/$f" "$work/replay/$f" || { echo "the replay's $f differs"; failed=1; }; done
+# The runner's recording, played in the page.
+for shot in intro main layer2 options; do
+  echo -n "$shot in the page's replay: "
+  python3 "$compare" "$work/page-replay/$shot.png" "$work/headless/$shot.png" --diff "$work/$shot-page-diff.png" || failed=1
+done
 [ $failed -eq 0 ] || exit 1
 echo "web test passed"
