@@ -2,7 +2,9 @@
 """Measures the windowed game under Xvfb: CPU use in each waiting screen,
 frames per second, the delay from a pointer move to the frame showing it,
 the time to the first frame and the peak memory, with gnome-mines idling
-in the same Xvfb as the reference."""
+in the same Xvfb as the reference. With --record the games record their
+runs, and the recording's growth is measured: idle, with the pointer
+moving all the time, and over the whole first game."""
 import os
 import shutil
 import subprocess
@@ -12,6 +14,7 @@ import time
 
 build = os.path.abspath(sys.argv[1])
 quick = "--quick" in sys.argv
+recording = "--record" in sys.argv
 TICK = os.sysconf("SC_CLK_TCK")
 
 
@@ -59,7 +62,9 @@ class Game:
                    TIEFGRAB_STATS=os.path.join(folder, "stats.txt"),
                    TIEFGRAB_LAUNCHED_NS=str(time.monotonic_ns()))
         self.start = time.monotonic()
-        self.proc = subprocess.Popen([os.path.join(build, "tiefgrab")], cwd=folder, env=env,
+        self.recording = os.path.join(folder, "run.tgr")
+        args = ["--record", self.recording] if recording else []
+        self.proc = subprocess.Popen([os.path.join(build, "tiefgrab"), *args], cwd=folder, env=env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.window = None
         for _ in range(200):
@@ -93,6 +98,9 @@ class Game:
 
     def cpu(self, seconds):
         return measure(self.proc.pid, seconds)
+
+    def recorded(self):
+        return os.path.getsize(self.recording) if recording else 0
 
     def finish(self):
         memory = peak_memory_mb(self.proc.pid)
@@ -170,12 +178,14 @@ def main():
         time.sleep(1)
         t0 = time.monotonic()
         record("play loop, clock running", g.cpu(10))
+
         if not quick:
             time.sleep(max(0, 300 + 3 - (time.monotonic() - t0)))
             record("highscore screen", g.cpu(10))
             g.key("Return")
             time.sleep(1.5)
         memory, stats = g.finish()
+        game_seconds, game_bytes = time.monotonic() - g.start, g.recorded()
 
         # A second game at 8 %: click along the rows until a mine is met.
         r = Game(os.path.join(work, "review"), b"10\r\n10\r\n10\r\n8\r\n2.\r\n1.\r\n")
@@ -199,6 +209,29 @@ def main():
         r.click(260, 156)
         time.sleep(1)
         r.finish()
+
+        if recording:
+            # A game of its own: 20 s idle in the play loop, then 20 s with
+            # the pointer moving all the time (50 moves a second).
+            m = Game(os.path.join(work, "moving"))
+            m.at(10.5)
+            m.key("Return")
+            m.at(13.5)
+            m.click(160, 100)
+            m.at(18)  # what came before is written
+            idle_from = m.recorded()
+            m.at(38)
+            idle_bytes = m.recorded() - idle_from
+            moving_from, moving_start = m.recorded(), time.monotonic()
+            steps = []
+            for i in range(1000):
+                steps += ["mousemove", "--window", m.window, gx(60 + (i * 3) % 150), gy(30 + (i * 2) % 100),
+                          "sleep", "0.02"]
+            xdo(*steps)
+            moving_seconds = time.monotonic() - moving_start
+            time.sleep(1.5)
+            moving_bytes = m.recorded() - moving_from
+            m.finish()
 
         # The first frame, over several starts, each closed during the notice.
         first_frames = []
@@ -239,6 +272,11 @@ def main():
     print(f"{'launch to first frame':<28}{first_frames[len(first_frames) // 2]:>14.1f}ms   median of "
           f"{len(first_frames)} starts, {first_frames[0]:.1f} to {first_frames[-1]:.1f} ms (< 60 ms)")
     print(f"{'peak memory':<28}{memory:>14.1f}MB   (< 20 MB)")
+    if recording:
+        print(f"{'recording, idle play':<28}{idle_bytes * 3:>10} B/min")
+        print(f"{'recording, pointer moving':<28}{moving_bytes * 60 / moving_seconds:>10.0f} B/min")
+        print(f"{'recording, the first game':<28}{game_bytes * 60 / game_seconds:>10.0f} B/min   "
+              f"({game_bytes} bytes in {game_seconds:.0f} s)")
 
 
 main()
