@@ -31,8 +31,9 @@ play_through_launcher() {  # launcher home
   local launcher=$1 home=$2
   mkdir -p "$home"
   [ "$(id -u)" -eq 0 ] && chown nobody "$home" 2>/dev/null || true
-  as_player env HOME="$home" XDG_DATA_HOME= DISPLAY="$DISPLAY" SDL_AUDIODRIVER=dummy "$launcher" \
-    >"$work/out.txt" 2>&1 &
+  # Started from the home folder with a recording named there.
+  (cd "$home" && as_player env HOME="$home" XDG_DATA_HOME= DISPLAY="$DISPLAY" SDL_AUDIODRIVER=dummy \
+     "$launcher" --record played.tgr >"$work/out.txt" 2>&1) &
   local pid=$!
   local w
   w=$(find_window "$pid" "$work")
@@ -49,6 +50,7 @@ play_through_launcher() {  # launcher home
   xdotool key --window "$w" Return
   wait "$pid"
   [ -f "$data/KWB.DAT" ] && [ -f "$data/KWB.Hai" ] || { echo "files not written"; exit 1; }
+  [ "$(head -c 15 "$home/played.tgr")" = "TIEFGRAB REPLAY" ] || { echo "no recording where it was named"; exit 1; }
   echo "played through $launcher"
 }
 
