@@ -278,7 +278,10 @@ var Page = {
   ended: function (code) {
     Page.exited = true;
     Page.exitCode = code;
-    if (Page.audio) Page.audio.ctx.close();
+    if (Page.audio) {
+      clearTimeout(Page.audio.idle);  // a closed context is not suspended
+      Page.audio.ctx.close();
+    }
     var again = document.getElementById('again');
     if (again) again.hidden = false;
     if (Page.replay === null) document.getElementById('save').hidden = false;

@@ -57,6 +57,9 @@ await finish(async () => {
   const dir = path.join(work, 'web');
   await playTimeline(page, start, stepsFile, dir, check);
   fs.writeFileSync(path.join(dir, 'speaker.txt'), await page.evaluate(() => window.tiefgrab.speaker()));
+  // The player saves the recording a while after the end (the speaker's
+  // stream would have closed by then).
+  await page.waitForTimeout(2500);
   check(await page.locator('#save').isVisible(), 'the page offers the recording once the game has ended');
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
   check(/^tiefgrab-.*\.tgr$/.test(download.suggestedFilename()), `the recording's name ${download.suggestedFilename()}`);
