@@ -766,7 +766,11 @@ int Halting(int code) {
   ended = true;
   if (stopping) return code;
   stopping = true;
-  if (!Peek()) return code;  // the game ended at the recording's cut
+  if (!Peek()) {  // the game ended at the recording's cut, before its end was kept
+    std::fflush(stdout);
+    std::fprintf(stderr, "tiefgrab: replay %s: the recording ends here: it was cut short\n", filePath.c_str());
+    return 2;
+  }
   if (quietLeft > 0 || current.kind != Kind::Fact || current.fact != Fact::End) {
     std::fprintf(stderr, "tiefgrab: replay %s: the game ended before its recording did\n", filePath.c_str());
     return 2;

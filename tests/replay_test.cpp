@@ -450,6 +450,14 @@ TEST(Replay, DamagedCutAndForeignRecordingsAreToldApart) {
   auto r = Replay(dir, dir / "cut.tgr", "wait 5000\nstate end.json\n");
   EXPECT_NE(r.err.find("was cut short: it plays up to its cut"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("Taste dr"), std::string::npos) << r.out;
+  // Cut just before its end, as the game ended: the whole run plays, its
+  // files written, and it still says that it was cut.
+  auto end = support::Folder("replay-cut-end");
+  WriteBytes(end / "cut.tgr", std::string(good.begin(), good.begin() + long(chunks.back())));
+  r = Replay(end, end / "cut.tgr");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("the recording ends here: it was cut short"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.Exists("KWB.DAT") && r.Exists("KWB.Hai"));
   // Neither a folder nor a missing file plays.
   for (const char* path : {".", "no-such.tgr"}) {
     auto n = Replay(dir, path);
