@@ -37,6 +37,10 @@ uint64_t origin = 0;  // the backend's clock at the start
 struct Track {
   uint64_t moment = 0;  // of the last call
   uint64_t drawn = 0;   // the drawing time charged since
+  // Of that, what the machine has not waited for yet: drawing is paid for
+  // at the next wait, at a speaker change, or by itself once it adds up to
+  // a frame. A call that does not wait comes before the rest is paid.
+  uint64_t unpaid = 0;
   uint32_t drawingPoints = 0;
   // The clock: the hundredths read, counted on from the start's midnight,
   // and the time of day (µs, counted on likewise) at moment 0.
@@ -63,6 +67,7 @@ uint64_t ExpectedClock(uint32_t delta) {
   return m < 0 ? 0 : uint64_t(m);
 }
 uint64_t ExpectedOther(uint64_t wait = 0) { return T.moment + T.drawn + wait; }
+uint64_t ExpectedAtOnce() { return T.moment + T.drawn - T.unpaid; }
 
 // The pass slot (20 ms of the time of day) after the last call and the
 // drawing since.
@@ -74,8 +79,9 @@ uint64_t NextSlot() {
 
 // A mouse read after one in the same pass waits for the pass's slot; a
 // third key test in a row that finds no key waits 20 ms.
-uint64_t ExpectedMouse() { return T.mouseInPass ? NextSlot() : ExpectedOther(); }
-uint64_t ExpectedKeyTest(bool pressed) { return ExpectedOther(!pressed && T.idleKeyTests == 2 ? 20000 : 0); }
+uint64_t ExpectedMouse() { return T.mouseInPass ? NextSlot() : ExpectedAtOnce(); }
+bool KeyTestWaits(bool pressed) { return !pressed && T.idleKeyTests == 2; }
+uint64_t ExpectedKeyTest(bool pressed) { return KeyTestWaits(pressed) ? ExpectedOther(20000) : ExpectedAtOnce(); }
 
 // A wait of the game's own (a Delay, a key read waiting for a key) ends
 // the pass; a pass's own wait also ends the key tests in a row.
@@ -91,20 +97,24 @@ uint64_t At(uint64_t expected, int64_t correctionMs) {
   return m < int64_t(T.moment) ? T.moment : uint64_t(m);
 }
 
-void Advance(uint64_t moment) {
+// A call at its moment; one that did not wait leaves the drawing it did
+// not pay for to the calls after it.
+void Advance(uint64_t moment, bool waited = true) {
   T.moment = moment;
-  T.drawn = 0;
+  if (waited) T.unpaid = 0;
+  T.drawn = T.unpaid;
   T.drawingPoints = 0;
 }
 
 void AdvanceMouse(uint64_t moment) {
-  if (T.mouseInPass) PassEnded();
-  Advance(moment);
+  bool waited = T.mouseInPass;
+  if (waited) PassEnded();
+  Advance(moment, waited);
   T.mouseInPass = true;
 }
 
 void AdvanceKeyTest(bool pressed, uint64_t moment) {
-  Advance(moment);
+  Advance(moment, KeyTestWaits(pressed));
   if (pressed) {
     T.idleKeyTests = 0;
   } else if (++T.idleKeyTests == 3) {
@@ -115,8 +125,9 @@ void AdvanceKeyTest(bool pressed, uint64_t moment) {
 // A clock read's correction moves the time of day's offset with it. One
 // that comes again in a pass without a mouse read waits for the slot.
 void AdvanceClock(uint32_t delta, int64_t correctionMs, uint64_t moment) {
-  if (T.clockInPass && !T.mouseInPass) PassEnded();
-  Advance(moment);
+  bool waited = T.clockInPass && !T.mouseInPass;
+  if (waited) PassEnded();
+  Advance(moment, waited);
   T.offset -= correctionMs * 1000;
   T.hundredths += delta;
   T.delta = delta;
@@ -250,8 +261,8 @@ Event FactEvent(Fact f) {
 }
 
 void NoteFact(Event e, bool flushNow = false) {
-  uint64_t m = Note(e, ExpectedOther(), false);
-  Advance(m);
+  uint64_t m = Note(e, ExpectedAtOnce(), false);
+  Advance(m, false);
   Settle(m, flushNow);
 }
 
@@ -355,9 +366,9 @@ void WaitFor(uint64_t moment) { core::WaitForMoment(origin + moment); }
 Event TakeFact(Fact f, const std::string& name = std::string()) {
   Taken t = Take(Kind::Fact, false, false, f);
   if (t.e.name != name) Mismatch(Kind::Fact, f, KindName(Kind::Fact, f) + std::string(" of ") + t.e.name);
-  uint64_t m = At(ExpectedOther(), t.e.correctionMs);
+  uint64_t m = At(ExpectedAtOnce(), t.e.correctionMs);
   WaitFor(m);
-  Advance(m);
+  Advance(m, false);
   return t.e;
 }
 
@@ -616,9 +627,9 @@ void NoteKey(uint8_t key) {
   Event e;
   e.kind = Kind::Key;
   e.key = key;
-  uint64_t expected = ExpectedOther();
+  uint64_t expected = ExpectedAtOnce();
   uint64_t m = Note(e, expected, false);
-  Advance(m);
+  Advance(m, m > expected);
   if (m > expected) WaitEnded();  // it waited for the key
   Settle(m);
 }
@@ -626,10 +637,10 @@ void NoteKey(uint8_t key) {
 uint8_t PlayKey() {
   Taken k = Take(Kind::Key, false, true);
   if (k.e.kind == Kind::Close) Closed(k.e);
-  uint64_t expected = ExpectedOther();
+  uint64_t expected = ExpectedAtOnce();
   uint64_t m = At(expected, k.e.correctionMs);
   WaitFor(m);
-  Advance(m);
+  Advance(m, m > expected);
   if (m > expected) WaitEnded();
   return k.e.key;
 }
@@ -726,6 +737,8 @@ int PlayFileWritten(const std::string& name, const std::function<int()>& write) 
 void Drawing(uint64_t micros) {
   if (mode == Mode::Off) return;
   T.drawn += micros;
+  T.unpaid += micros;
+  if (micros == 0 || T.unpaid >= core::FrameMicros) T.unpaid = 0;
   T.drawingPoints++;
   if (mode == Mode::Play && !stopping && Peek() && quietLeft == 0 && current.kind == Kind::Close &&
       current.drawingPoint == T.drawingPoints) {

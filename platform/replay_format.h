@@ -44,24 +44,33 @@
 //
 // A quiet call is a clock read that advanced as the one before, a mouse
 // read that found what the one before it did, a key test that found no
-// key, or a Delay, at the moment expected of it. A call's moment, and its
-// drawing time (charged by the game since the last call), expect:
+// key, or a Delay, at the moment expected of it. The drawing time is what
+// the game charged since the last call and what it still owed: drawing is
+// paid for at a call that waits (a Delay, a mouse read after one in its
+// pass, a clock read again in a pass without a mouse read, the third key
+// test in a row that found no key, a key read that waited), at a speaker
+// change, and once it adds up to 14,286 µs; a call that does not wait
+// comes before the part not yet paid for, which is owed on. A call's
+// moment expects:
 //   a clock read: the start of the hundredth it read, on the time of day
 //     at the start (its microseconds are the offset of moment 0; the
 //     hundredths are counted on from the start's midnight); a clock
 //     read's correction moves the offset with it (the time of day ran
 //     apart from the clock of the moments);
 //   a Delay(ms): the last call's moment, the drawing time and ms;
-//   a mouse read: the last call's moment and the drawing time; when a
-//     mouse read came before it in its pass, the first 20 ms slot of the
-//     time of day after that. A pass ends there, at a clock read that
-//     comes again in a pass without a mouse read, at a Delay, at a key
-//     read that waited (one whose moment is after the one expected), and
-//     at the third key test in a row that found no key;
-//   a key test: the last call's moment and the drawing time, 20 ms more
-//     for the third in a row that found no key (counted anew at a key and
-//     at the ends of passes but those of a Delay or a key read);
-//   any other call: the last call's moment and the drawing time.
+//   a mouse read: the last call's moment and the drawing time paid for;
+//     when a mouse read came before it in its pass, the first 20 ms slot
+//     of the time of day after the last call and the drawing time. A pass
+//     ends there, at a clock read that comes again in a pass without a
+//     mouse read, at a Delay, at a key read that waited (one whose moment
+//     is after the one expected), and at the third key test in a row that
+//     found no key;
+//   a key test: the last call's moment and the drawing time paid for; the
+//     third in a row that found no key 20 ms after the last call and the
+//     drawing time (counted anew at a key and at the ends of passes but
+//     those of a Delay or a key read);
+//   a key read, a fact: the last call's moment and the drawing time paid
+//     for; a close request: the last call's moment and the drawing time.
 // Moments are microseconds since the start; a correction moves one by
 // whole milliseconds; a moment before the last call's is the last call's.
 #pragma once

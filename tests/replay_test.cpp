@@ -113,14 +113,24 @@ TEST(Replay, ARunStoppedWithoutItsEndPlaysUpToWhereItWasWritten) {
   EXPECT_FALSE(replayed.Exists("KWB.DAT"));
 }
 
-TEST(Replay, AQuietMinuteCostsTheRecordingFewBytes) {
-  auto dir = support::Folder("replay-quiet");
-  auto r = Record(dir, ToGame + "wait 60\nkey esc\nwait 1\nkey enter\nwait 10\n");
-  ASSERT_EQ(r.code, 0);
-  auto bytes = std::filesystem::file_size(dir / "rec.tgr");
-  auto busy = Record(support::Folder("replay-quiet-not"), ToGame + "key esc\nwait 1\nkey enter\nwait 10\n");
-  ASSERT_EQ(busy.code, 0);
-  EXPECT_LT(bytes - std::filesystem::file_size(busy.dir / "rec.tgr"), 300u) << "a minute of quiet passes";
+// A minute on the main screen, idle and with the game's clock running
+// (the counters and the hourglass drawn every pass, the melody playing):
+// each pass's calls come when they are expected and cost nothing.
+TEST(Replay, AMinuteOfPlayCostsTheRecordingFewBytes) {
+  const std::string settings = "10\r\n10\r\n10\r\n1\r\n2.\r\n1.\r\n";
+  Board b = BoardAtStart(settings);
+  auto numbered = b.Where([](int v) { return v > 0 && v < 27; });
+  ASSERT_FALSE(numbered.empty());
+  ASSERT_EQ(numbered[0].z, 1);
+  const std::string first = Click(numbered[0]), end = "key esc\nwait 1\nkey enter\nwait 10\n";
+  auto bytes = [&](const char* name, const std::string& play) {
+    auto r = Record(FolderWith(name, settings), ToGame + play + end);
+    EXPECT_EQ(r.code, 0) << name;
+    return std::filesystem::file_size(r.dir / "rec.tgr");
+  };
+  EXPECT_LT(bytes("replay-minute-idle", "wait 60\n") - bytes("replay-minute-none", ""), 300u) << "a quiet minute";
+  EXPECT_LT(bytes("replay-minute-clock", first + "wait 60\n") - bytes("replay-minute-click", first), 1000u)
+      << "a minute with the clock running";
 }
 
 // A close request where the game does different things: the replay ends
