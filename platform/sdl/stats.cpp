@@ -105,9 +105,9 @@ void Write() {
     for (uint64_t t : *list) std::fprintf(f, " %llu", (unsigned long long)t);
     std::fprintf(f, "\n");
   }
-  // A recorded run's speaker changes on the recording's clock (ms:Hz), as
-  // its replay logs them.
-  if (replay::Recording()) {
+  // A recorded or replayed run's speaker changes on the recording's clock
+  // (ms:Hz): a run and its replay log alike.
+  if (replay::Active()) {
     std::fprintf(f, "speaker");
     for (auto [ms, hz] : replay::SpeakerLog()) std::fprintf(f, " %llu:%u", (unsigned long long)ms, hz);
     std::fprintf(f, "\n");

@@ -7,7 +7,7 @@
 // program's part and the sound path's. The first frame is also timed from
 // the launch when the environment gives its monotonic time
 // (TIEFGRAB_LAUNCHED_NS), so loading the program counts too. A recorded
-// run adds its speaker's changes on the recording's clock.
+// or replayed run adds its speaker's changes on the recording's clock.
 #pragma once
 #include <cstdint>
 

@@ -285,7 +285,7 @@ var Page = {
     var again = document.getElementById('again');
     if (again) again.hidden = false;
     if (Page.replay === null) document.getElementById('save').hidden = false;
-    else if (code !== 0) Page.notice(Page.lastError);
+    else Page.notice(code !== 0 ? Page.lastError : '');  // the replay's end
   },
 
   // The run's recording as a download.

@@ -144,6 +144,7 @@ await finish(async () => {
   await act(watching.page, 'key', 'x');
   await waitFor(watching.page, () => window.tiefgrab.exited, 5000);
   check(await watching.page.evaluate(() => window.tiefgrab.exitCode) === 0, 'a key ends the replay with 0');
+  check(await watching.page.locator('#notice').textContent() === '', 'the page no longer says that a replay plays');
   check(Object.keys(await files(watching.page)).length === 0, 'a replay keeps no file');
   check(!(await watching.page.locator('#save').isVisible()), 'a replay offers no recording of itself');
   await viewer.close();
