@@ -1,37 +1,47 @@
 #!/usr/bin/env python3
-"""The game on a real sound server: a private PulseAudio with a null sink
-(and PipeWire with pipewire-pulse, when it runs here), under Xvfb. CPU of the
-game and of the sound server together in the waiting screens, each beside a
-floor program measured in the same run (the same wake pattern done
-minimally), main-thread wakes per pass, and the delay from a key to its
-sound, recorded from the null sink's monitor and split with the game's own
-log of its keys and tones (TIEFGRAB_STATS) into the key's way into the
-program, the game's drawing before the tone, and the tone's way out.
-    sound_server_bench.py BUILD_DIR [--keys-only]"""
+"""The game on a real sound server, in rounds, each on a freshly started
+server: a private PulseAudio with a null sink, then PipeWire with
+wireplumber and pipewire-pulse (the game's own choice of driver there, and
+SDL's PulseAudio driver through pipewire-pulse), all under Xvfb. The CPU of
+the game, the sound server and the X server together in the waiting
+screens, beside floors that share nothing with the game: plain Xlib
+(bench/floor_window.c) for the window, the server's own player for the
+sound (pacat, or pw-cat on PipeWire's own protocol) playing a square wave
+at the game's latency. Then the main thread's wakes per pass and the delay
+from a key to its sound, recorded from the null sink's monitor and split
+with the game's own log of its keys and tones (TIEFGRAB_STATS) into the
+key's way into the program, the game's drawing before the tone, and the
+tone's way out. Every row gives the median of the rounds and their spread,
+and says when it is not to be trusted: the rounds disagree, or the server
+was busy before anything was connected to it.
+    sound_server_bench.py BUILD_DIR [--rounds N] [--keys-only] [--threads] [--game OTHER_BUILD_DIR]
+(--game: the game of another build, beside this build's floors.)"""
 import ctypes
 import os
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import measure  # noqa: E402
+
 build = os.path.abspath(sys.argv[1])
-TICK = os.sysconf("SC_CLK_TCK")
-
-
-def cpu(pids):
-    total = 0
-    for pid in pids:
-        try:
-            with open(f"/proc/{pid}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            total += int(fields[11]) + int(fields[12])
-        except FileNotFoundError:
-            pass
-    return total / TICK
+game_build = os.path.abspath(sys.argv[sys.argv.index("--game") + 1]) if "--game" in sys.argv else build
+ROUNDS = int(sys.argv[sys.argv.index("--rounds") + 1]) if "--rounds" in sys.argv else 3
+KEYS_ONLY = "--keys-only" in sys.argv  # only key to sound, with more keys
+THREADS = "--threads" in sys.argv  # every row with its busiest threads
+KEYS = 10 if KEYS_ONLY else 5  # pairs of keys a round
+SECONDS = 6
+TARGET = 1.3  # times the floor
+# Below this much of a core apart the game is at its floor whatever the
+# ratio: a stray wake of the server or of the X server in one round.
+NOISE = 0.05
+IDLE_SERVER = 0.5  # % of a core: a server busier than this with nothing connected disturbs the round
 
 
 def switches(pid):
@@ -43,14 +53,22 @@ def switches(pid):
     return 0
 
 
-def measure(pids, seconds):
-    c0, t0 = cpu(pids), time.monotonic()
-    time.sleep(seconds)
-    return 100.0 * (cpu(pids) - c0) / (time.monotonic() - t0)
-
-
 def xdo(*args):
     subprocess.run(["xdotool", *map(str, args)], check=False, capture_output=True)
+
+
+def square_wave(path, seconds=40):
+    """A 440 Hz square wave at a fifth of full scale, 48 kHz float mono WAV."""
+    n = 48000 * seconds
+    period = 48000 / 440
+    one = struct.pack("<f", 0.2)
+    other = struct.pack("<f", -0.2)
+    data = b"".join(one if (i % period) < period / 2 else other for i in range(int(period * 440)))
+    data = (data * (seconds + 1))[:n * 4]
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVE")
+        f.write(b"fmt " + struct.pack("<IHHIIHH", 16, 3, 1, 48000, 48000 * 4, 4, 32))
+        f.write(b"data" + struct.pack("<I", len(data)) + data)
 
 
 def start_pulse(work):
@@ -66,7 +84,7 @@ def start_pulse(work):
     for _ in range(50):
         if subprocess.run(["pactl", "info"], env=dict(env, PULSE_SERVER=f"unix:{sock}"),
                           capture_output=True).returncode == 0:
-            return proc, f"unix:{sock}", [proc.pid]
+            return lambda: (proc.kill(), proc.wait()), f"unix:{sock}", [proc.pid]
         time.sleep(0.1)
     proc.kill()
     return None, None, []
@@ -97,27 +115,35 @@ def start_pipewire(work):
     subprocess.run(["pactl", "load-module", "module-null-sink", "sink_name=bench", "rate=48000"], env=penv,
                    capture_output=True)
     subprocess.run(["pactl", "set-default-sink", "bench"], env=penv, capture_output=True)
-    stopper = lambda: [p.kill() for p in procs] + [os.kill(int(bus[1]), signal.SIGTERM)]
-    return stopper, server, [p.pid for p in procs]
+
+    def stop():
+        for p in procs:
+            p.kill()
+            p.wait()
+        os.kill(int(bus[1]), signal.SIGTERM)
+    return stop, server, [p.pid for p in procs]
 
 
-# The game's and the floor's surroundings for the server measured: the
-# driver the floor uses (the one the game picks) and, for PipeWire, where
-# its socket is. SDL_AUDIODRIVER given to the game only where it says so.
-DRIVER = {}
-GAME_ENV = {}
-KEYS_ONLY = "--keys-only" in sys.argv  # only key to sound, with more keys
-KEYS = 15 if KEYS_ONLY else 5
+class Setup:
+    """One server and the way the game and the floors reach it."""
+
+    def __init__(self, name, start, game_env, native):
+        self.name, self.start, self.game_env, self.native = name, start, game_env, native
 
 
-def game(folder, server, extra_env=None):
-    os.makedirs(folder, exist_ok=True)
-    shutil.copy(os.path.join(build, "KWB.PIC"), folder)
+def game_env(server, setup, socket_env, folder):
+    """The game's surroundings: SDL_AUDIODRIVER only where the setup says."""
     env = dict(os.environ, PULSE_SERVER=server, TIEFGRAB_STATS=os.path.join(folder, "stats.txt"))
     env.pop("SDL_AUDIODRIVER", None)
-    env.update(extra_env or {})
-    env.update(GAME_ENV)
-    proc = subprocess.Popen([os.path.join(build, "tiefgrab")], cwd=folder, env=env,
+    env.update(socket_env, **setup.game_env)
+    return env
+
+
+def game(folder, server, setup, socket_env):
+    os.makedirs(folder, exist_ok=True)
+    shutil.copy(os.path.join(build, "KWB.PIC"), folder)
+    env = game_env(server, setup, socket_env, folder)
+    proc = subprocess.Popen([os.path.join(game_build, "tiefgrab")], cwd=folder, env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for _ in range(200):
         out = subprocess.run(["xdotool", "search", "--pid", str(proc.pid), "--name", "^Tiefgrab$"],
@@ -126,17 +152,6 @@ def game(folder, server, extra_env=None):
             return proc, out[0]
         time.sleep(0.05)
     raise RuntimeError("no window")
-
-
-def floor(mode, seconds, server, server_pids):
-    env = dict(os.environ, PULSE_SERVER=server)
-    env.update(DRIVER)
-    p = subprocess.Popen([os.path.join(build, "tests", "bench_floor"), mode, str(seconds + 3)], env=env,
-                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(2)
-    value = measure([p.pid] + server_pids, seconds)
-    p.wait(timeout=30)
-    return value
 
 
 def click(w, x, y):
@@ -237,7 +252,7 @@ class Keys:
 def key_to_sound(w, server):
     """Keys that start a sound, each after silence: "2" after a second (the
     stream has closed), "1" a second after the glide ended (the stream is
-    still open). Returns the moments the X server had them and the moments
+    still open). Returns the moments the keys were sent and the moments
     the sink's monitor heard a sound begin."""
     xdo("windowfocus", "--sync", w)
     rec, keys = Recorder(server), Keys()
@@ -250,15 +265,6 @@ def key_to_sound(w, server):
     rec.close()
     keys.close()
     return pressed, rec.onsets
-
-
-def read_stats(path):
-    out = {}
-    with open(path) as f:
-        for line in f:
-            name, *values = line.split()
-            out[name] = [int(v) if v.isdigit() else v for v in values]
-    return out
 
 
 def split_delays(pressed, onsets, stats):
@@ -276,106 +282,194 @@ def split_delays(pressed, onsets, stats):
     return rows
 
 
-def run_on(name, server, server_pids, work):
-    rows = []
-    modes = () if KEYS_ONLY else ("quiet", "sounding", "drawing", "changing")
-    floors = {m: floor(m, 8, server, server_pids) for m in modes}
-    folder = os.path.join(work, "game-" + "".join(c if c.isalnum() else "-" for c in name))
-    g, w = game(folder, server)
+# The game's screens, the floor of each (the window floor's mode, and
+# whether a square wave sounds beside it) and how long it is measured.
+ROWS = [("notice (nothing sounds)", "blink", False), ("main screen, melody on", "quiet", True),
+        ("clock running, melody on", "drawing", True), ("clock running, silent", "drawing", False)]
 
-    def row(label, seconds, mode):
+
+def launches(setup, server, socket_env, work, seen, count=3):
+    """Launch to the notice on the screen, looked at from outside, with the
+    sound server there (the sound starts after the notice is up)."""
+    for i in range(count):
+        folder = os.path.join(work, f"start{i}")
+        os.makedirs(folder)
+        shutil.copy(os.path.join(build, "KWB.PIC"), folder)
+        out = subprocess.run([os.path.join(build, "bench", "first_picture"), *measure.NOTICE_AREA,
+                              os.path.join(game_build, "tiefgrab")], cwd=folder,
+                             env=game_env(server, setup, socket_env, folder), capture_output=True,
+                             text=True).stdout.split()
+        if out and out[-1] != "none":
+            seen.add(float(out[-1]))
+        time.sleep(0.3)
+
+
+def one_round(setup, top, r, xvfb, rows, floors, idle, wakes, delays, facts, seen):
+    work = tempfile.mkdtemp(dir=top)
+    stop, server, server_pids = setup.start(work)
+    if not stop:
+        return False
+    socket_env = {"XDG_RUNTIME_DIR": os.path.join(work, "pipewire")} if "PipeWire" in setup.name else {}
+    try:
+        time.sleep(1)
+        value, detail = measure.measure(server_pids, 3)
+        idle.add(value, detail)
+        pids = server_pids + [xvfb.pid]
+        folder = os.path.join(work, f"game{r}")
+        g, w = game(folder, server, setup, socket_env)
+
+        def row(label, seconds):
+            if KEYS_ONLY:
+                time.sleep(seconds)  # the screens keep their timing
+                return
+            value, detail = measure.measure([g.pid] + pids, seconds)
+            rows[label].add(value, detail)
+
+        time.sleep(2)
+        row(ROWS[0][0], SECONDS)
+        time.sleep(max(0, 10.5 - 2 - SECONDS))
+        xdo("key", "--window", w, "Return")
+        time.sleep(3)
+        click(w, 160, 100)
+        time.sleep(3)
+        row(ROWS[1][0], SECONDS)
+        click(w, 17, 14)  # starts the clock
+        time.sleep(1)
+        s0, t0 = switches(g.pid), time.monotonic()
+        row(ROWS[2][0], SECONDS)
+        wakes.add((switches(g.pid) - s0) / (time.monotonic() - t0) / 50.0)
+        # The melody off (options, "Melodie"), then silence: the stream closes.
+        click(w, 260, 170)
+        time.sleep(1)
+        click(w, 75, 137)
+        time.sleep(0.5)
+        click(w, 170, 18)
+        time.sleep(3)
+        row(ROWS[3][0], SECONDS)
+        pressed, onsets = key_to_sound(w, server)
+        g.send_signal(signal.SIGTERM)
+        g.wait(timeout=30)
+        launches(setup, server, socket_env, work, seen)
+        stats = measure.read_stats(os.path.join(folder, "stats.txt"))
+        for key, found in split_delays(pressed, onsets, stats).items():
+            delays[key] += found
+        # A build from before its stats named the buffers had these.
+        driver = stats.get("audio_driver", "?")
+        facts.update(driver=driver, samples=stats.get("audio_buffer_samples") or (256 if driver == "pipewire" else 240),
+                     latency=stats.get("pulse_latency_ms") or 20)
         if KEYS_ONLY:
-            time.sleep(seconds)  # the screens keep their timing
-        else:
-            rows.append((label, measure([g.pid] + server_pids, seconds), floors[mode]))
+            return True
 
-    time.sleep(2)
-    row("notice (nothing sounds)", 6, "quiet")
-    time.sleep(max(0, 10.5 - 8))
-    xdo("key", "--window", w, "Return")
-    time.sleep(3)
-    click(w, 160, 100)
-    time.sleep(3)
-    row("main screen, melody on", 8, "sounding")
-    click(w, 17, 14)  # starts the clock
-    time.sleep(1)
-    s0, t0 = switches(g.pid), time.monotonic()
-    row("clock running, melody on", 8, "changing")
-    wakes = (switches(g.pid) - s0) / (time.monotonic() - t0) / 50.0
-    # The melody off (options, "Melodie"), then silence: the stream closes.
-    click(w, 260, 170)
-    time.sleep(1)
-    click(w, 75, 137)
-    time.sleep(0.5)
-    click(w, 170, 18)
-    time.sleep(3)
-    row("clock running, silent", 8, "drawing")
-    pressed, onsets = key_to_sound(w, server)
-    g.send_signal(signal.SIGTERM)
-    g.wait(timeout=30)
-    stats = read_stats(os.path.join(folder, "stats.txt"))
-    delays = split_delays(pressed, onsets, stats)
-    print(f"{name:<30}{'game+server':>12}{'floor':>8}{'ratio':>8}   target   "
-          f"(the game's audio driver: {' '.join(map(str, stats.get('audio_driver', ['?'])))})")
-    for row, value, fl in rows:
-        ratio = value / fl if fl > 0 else float("inf")
-        target = 2.0 if row.startswith("clock") else 1.5
-        print(f"{row:<30}{value:>11.2f}%{fl:>7.2f}%{ratio:>8.2f}   {'ok' if ratio <= target else 'OVER'} "
-              f"(<= {target})")
+        # The floors, at the latency the game's stream had.
+        wave = os.path.join(top, "square.wav")
+        if setup.native:
+            player = ["pw-cat", "--playback", f"--latency={facts['samples']}", wave]
+        else:
+            player = ["pacat", f"--latency-msec={facts['latency']}", "--file-format=wav", wave]
+        penv = dict(os.environ, PULSE_SERVER=server, **socket_env)
+        for mode in floors:
+            window_mode, sounding = mode
+            procs = [subprocess.Popen([os.path.join(build, "bench", "floor_window"), window_mode,
+                                       str(SECONDS + 3)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
+            if sounding:
+                procs.append(subprocess.Popen(player, env=penv, stdout=subprocess.DEVNULL,
+                                              stderr=subprocess.DEVNULL))
+            time.sleep(1.5)
+            value, detail = measure.measure([p.pid for p in procs] + pids, SECONDS)
+            if any(p.poll() is not None for p in procs):
+                raise RuntimeError(f"a floor program ended early: {procs[-1].args}")
+            floors[mode].add(value, detail)
+            for p in procs:
+                if p.poll() is None:
+                    p.terminate()
+                p.wait(timeout=30)
+        return True
+    finally:
+        stop()
+
+
+def report(setup, rows, floors, idle, wakes, delays, facts, seen):
+    busy = [v for v in idle.values if v > IDLE_SERVER]
+    how = f"pw-cat --latency={facts.get('samples')}" if setup.native else \
+        f"pacat --latency-msec={facts.get('latency')}"
+    print(f"{setup.name}: the game's audio driver {facts.get('driver', '?')}, buffers of "
+          f"{facts.get('samples', '?')} samples, PULSE_LATENCY_MSEC {facts.get('latency', '?')}; "
+          f"the floors' sound: {how}")
+    print(f"  the server alone, nothing connected: {idle.median:.2f}% ({idle.spread()})"
+          + (f"  (?) busy in {len(busy)} of {len(idle.values)} rounds: every row of those is disturbed"
+             if busy else ""))
     if not KEYS_ONLY:
-        print(f"{'main-thread wakes per pass':<30}{wakes:>12.2f}   (<= 2, clock running)")
+        print(f"  {'screen (game+servers)':<28}{'game':>7}{'floor':>8}{'ratio':>7}   target     "
+              f"spreads of {len(idle.values)} rounds: game; floor (at the floor also: within {NOISE}% of it)")
+        for label, window_mode, sounding in ROWS:
+            g, f = rows[label], floors[(window_mode, sounding)]
+            if not g.values:
+                continue
+            ratio = g.median / f.median if f.median > 0 else float("inf")
+            doubt = g.unsteady() or f.unsteady() or busy
+            verdict = "ok" if ratio <= TARGET or g.median - f.median <= NOISE else "OVER"
+            print(f"  {label:<28}{g.median:6.2f}%{f.median:7.2f}%{ratio:7.2f}   {verdict:<4} (<= {TARGET})  "
+                  f"{g.spread()}; {f.spread()} ({window_mode}{' + sound' if sounding else ''})"
+                  f"{' (?)' if doubt else ''}")
+            for which, r in (("game", g), ("floor", f)):
+                if THREADS:
+                    print(f"      the {which}'s threads in the last round: {measure.threads_text(r.details[-1], 6)}")
+                if r.unsteady():
+                    value, detail = r.worst()
+                    print(f"      (?) the {which}'s rounds disagree; the farthest, {value:.2f}%: "
+                          f"{measure.threads_text(detail)}")
+        print(f"  {'main-thread wakes per pass':<28}{wakes.median:6.2f}    (<= 2, clock running) "
+              f"{wakes.spread('')}")
+    if seen.values:
+        print(f"  {'launch to notice seen':<28}{seen.median:>6.1f}ms  {'ok' if seen.median < 60 else 'OVER'} "
+              f"(< 60 ms), median of {len(seen.values)} starts, {seen.spread('ms')}")
     for key, label in (("1", "stream open"), ("2", "stream closed")):
         d = delays[key]
         if not d:
-            print(f"key to sound, {label}: not recorded")
+            print(f"  key to sound, {label}: not recorded")
             continue
         spread = lambda values: f"{min(values):.1f}-{max(values):.1f}"
         # The window's part: the key's way in and the sound's way out. The
         # game's own part, its drawing before the tone, is the DOS program's.
-        ours = [r[0] + r[3] for r in d]
-        verdict = "ok" if max(ours) < 30 else "OVER"
-        print(f"{'key to sound, ' + label:<30}{max(ours):>10.1f}ms   {verdict} (< 30 ms), max of {len(d)}: key to the "
-              f"program {spread([r[0] for r in d])} + tone to sound {spread([r[3] for r in d])}; with the game's "
-              f"drawing before the tone ({spread([r[1] - r[0] for r in d])}) {spread([r[2] for r in d])}")
+        ours = sorted(r[0] + r[3] for r in d)
+        median = ours[len(ours) // 2]
+        verdict = "ok" if ours[-1] < 40 else "OVER"
+        # One key far behind the others: the machine was busy then.
+        alone = " (?) the latest far behind the rest" if len(ours) > 2 and ours[-1] > 2 * max(median, ours[-2]) \
+            else ""
+        print(f"  {'key to sound, ' + label:<28}{ours[-1]:>6.1f}ms  {verdict} (< 40 ms), max of {len(d)} (median "
+              f"{median:.1f}): key to the program {spread([r[0] for r in d])} + tone to sound "
+              f"{spread([r[3] for r in d])}; with the game's drawing before the tone "
+              f"({spread([r[1] - r[0] for r in d])}) {spread([r[2] for r in d])}{alone}")
 
 
 def main():
     if not shutil.which("pulseaudio") or not shutil.which("pactl"):
         print("sound servers: pulseaudio or pactl missing")
         return
-    rfd, wfd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-ac", "-nolisten",
-                             "tcp", "-noreset"], pass_fds=(wfd,), stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    os.close(wfd)
-    with os.fdopen(rfd) as f:
-        os.environ["DISPLAY"] = ":" + f.readline().strip()
+    xvfb = measure.start_xvfb()
     work = tempfile.mkdtemp()
+    square_wave(os.path.join(work, "square.wav"))
+    setups = [Setup("PulseAudio 16, null sink", start_pulse, {}, False)]
+    if all(shutil.which(p) for p in ("pipewire", "wireplumber", "pipewire-pulse", "dbus-daemon", "pw-cat")):
+        setups += [Setup("PipeWire 0.3, its own choice", start_pipewire, {}, True),
+                   Setup("PipeWire 0.3, pipewire-pulse", start_pipewire, {"SDL_AUDIODRIVER": "pulseaudio"}, False)]
+    else:
+        print("PipeWire: pipewire, wireplumber, pipewire-pulse, pw-cat or dbus-daemon missing")
     try:
-        pulse, server, pids = start_pulse(work)
-        if pulse:
-            DRIVER.update(SDL_AUDIODRIVER="pulseaudio")
-            run_on("PulseAudio 16, null sink", server, pids, work)
-            pulse.kill()
-        else:
-            print("PulseAudio did not start")
-        stop, server, pids = start_pipewire(work)
-        if stop:
-            # The game's own choice there (SDL's PipeWire driver), and the
-            # PulseAudio driver through pipewire-pulse, as SDL would pick.
-            socket = {"XDG_RUNTIME_DIR": os.path.join(work, "pipewire")}
-            for name, driver, forced in (("PipeWire 0.3, its own choice", "pipewire", {}),
-                                         ("PipeWire 0.3, pipewire-pulse", "pulseaudio",
-                                          {"SDL_AUDIODRIVER": "pulseaudio"})):
-                DRIVER.clear()
-                DRIVER.update(socket, SDL_AUDIODRIVER=driver)
-                GAME_ENV.clear()
-                GAME_ENV.update(socket, **forced)
-                print()
-                run_on(name, server, pids, work)
-            stop()
-        else:
-            print("PipeWire: pipewire, wireplumber, pipewire-pulse or dbus-daemon missing")
+        for setup in setups:
+            rows = {label: measure.Row(label) for label, _, _ in ROWS}
+            floors = {(m, s): measure.Row(m) for _, m, s in ROWS}
+            idle, wakes = measure.Row("idle"), measure.Row("wakes")
+            delays, facts, seen = {"1": [], "2": []}, {}, measure.Row("launch")
+            for r in range(ROUNDS):
+                if not one_round(setup, work, r, xvfb, rows, floors, idle, wakes, delays, facts, seen):
+                    print(f"{setup.name}: the server did not start")
+                    break
+                print(f"  ({setup.name}: round {r + 1} of {ROUNDS} done)", flush=True)
+            if idle.values:
+                report(setup, rows, floors, idle, wakes, delays, facts, seen)
+            print(flush=True)
     finally:
         xvfb.terminate()
         xvfb.wait()

@@ -81,6 +81,7 @@ bool OpenDevice() {
     synth::Init(Voice, have.freq, latency);
     Voice.pending = std::move(pending);
   }
+  stats::AudioBuffer(have.samples);
   Device = d;
   Open = true;
   SDL_PauseAudioDevice(d, 0);

@@ -12,7 +12,7 @@ namespace audio {
 // PulseAudio's buffer in all, in ms (libpulse's PULSE_LATENCY_MSEC): SDL
 // asks for one of its writes in all, so the server keeps less than a write
 // queued and runs dry every few writes, a gap in the sound each time. 20 ms
-// leaves room for the 5 ms writes. The benchmark's floor uses it too.
+// leaves room for the 5 ms writes.
 inline constexpr char PulseLatencyMsec[] = "20";
 
 void Start();                                 // after the video start

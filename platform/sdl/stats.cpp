@@ -20,6 +20,7 @@ static struct {
   uint64_t readsAtMove = 0;
   std::vector<uint64_t> keys, tones;  // monotonic ns
   std::string audioDriver = "none";
+  int audioBuffer = 0;
   const char* presenter = "none";
 } Stat;
 
@@ -45,6 +46,11 @@ static std::mutex DriverLock;  // named by the audio thread
 void AudioDriver(const char* name) {
   std::lock_guard<std::mutex> g(DriverLock);
   Stat.audioDriver = name ? name : "none";
+}
+
+void AudioBuffer(int samples) {
+  std::lock_guard<std::mutex> g(DriverLock);
+  Stat.audioBuffer = samples;
 }
 
 void Start() {
@@ -98,7 +104,9 @@ void Write() {
   std::fprintf(f, "presenter %s\n", Stat.presenter);
   {
     std::lock_guard<std::mutex> g(DriverLock);
-    std::fprintf(f, "audio_driver %s\n", Stat.audioDriver.c_str());
+    std::fprintf(f, "audio_driver %s\naudio_buffer_samples %d\n", Stat.audioDriver.c_str(), Stat.audioBuffer);
+    const char* latency = std::getenv("PULSE_LATENCY_MSEC");
+    std::fprintf(f, "pulse_latency_ms %s\n", latency ? latency : "0");
   }
   for (auto [name, list] : {std::pair{"key_ns", &Stat.keys}, std::pair{"tone_ns", &Stat.tones}}) {
     std::fprintf(f, "%s", name);

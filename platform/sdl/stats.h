@@ -1,11 +1,11 @@
 // Measurements for the benchmark, written at the end when the environment
 // names a file (TIEFGRAB_STATS): frames presented, the first frame, the
 // delay from a pointer move to the frame that shows it, the presenter
-// (the game's own on X11, or SDL's window surface), the audio driver,
-// and the monotonic moments of keys arriving and of tones starting after
-// silence, so that a recording of the sound can be split into the
-// program's part and the sound path's. The first frame is also timed from
-// the launch when the environment gives its monotonic time
+// (the game's own on X11, or SDL's window surface), the audio driver and
+// its buffer, and the monotonic moments of keys arriving and of tones
+// starting after silence, so that a recording of the sound can be split
+// into the program's part and the sound path's. The first frame is also
+// timed from the launch when the environment gives its monotonic time
 // (TIEFGRAB_LAUNCHED_NS), so loading the program counts too. A recorded
 // or replayed run adds its speaker's changes on the recording's clock.
 #pragma once
@@ -20,6 +20,7 @@ void FramePresented(uint64_t begin, uint64_t end);
 void KeyArrived();
 void ToneStarted();
 void AudioDriver(const char* name);  // null: no audio
+void AudioBuffer(int samples);       // of the stream last opened
 void Presenter(const char* name);    // what puts the frames on the screen
 void Write();
 
