@@ -117,33 +117,48 @@ void ChangedSpans(const uint8_t* vram, const int16_t* dirtyFrom, const int16_t* 
       pending[i >> 6] |= uint64_t(1) << (i & 63);
       anyColour = true;
     }
+  // A row drawn into is forgotten: its colours are found anew when a
+  // colour changes.
   for (int y = 0; y < 200; y++) {
     from[y] = all ? 0 : dirtyFrom[y];
     to[y] = all ? 319 : dirtyTo[y];
-    if (all || from[y] <= to[y]) cache.rowKnown[y] = false;
-    if (!anyColour || all) continue;
+    if ((all || from[y] <= to[y]) && cache.rowKnown[y]) {
+      uint64_t* m = cache.rowColours[y];
+      for (int k = 0; k < 4; k++)
+        for (uint64_t had = m[k]; had; had &= had - 1)
+          cache.colourRows[64 * k + __builtin_ctzll(had)][y >> 6] &= ~(uint64_t(1) << (y & 63));
+      cache.rowKnown[y] = false;
+    }
+  }
+  if (!anyColour || all) return;
+  for (int y = 0; y < 200; y++) {
+    if (cache.rowKnown[y]) continue;
     const uint8_t* row = vram + y * 320;
     uint64_t* m = cache.rowColours[y];
-    if (!cache.rowKnown[y]) {
-      m[0] = m[1] = m[2] = m[3] = 0;
-      for (int x = 0; x < 320; x++) {
-        uint8_t c = row[x];
-        uint64_t bit = uint64_t(1) << (c & 63);
-        if (!(m[c >> 6] & bit)) {
-          m[c >> 6] |= bit;
-          cache.colourFrom[y][c] = int16_t(x);
-        }
-        cache.colourTo[y][c] = int16_t(x);
+    m[0] = m[1] = m[2] = m[3] = 0;
+    for (int x = 0; x < 320; x++) {
+      uint8_t c = row[x];
+      uint64_t bit = uint64_t(1) << (c & 63);
+      if (!(m[c >> 6] & bit)) {
+        m[c >> 6] |= bit;
+        cache.colourFrom[c][y] = int16_t(x);
+        cache.colourRows[c][y >> 6] |= uint64_t(1) << (y & 63);
       }
-      cache.rowKnown[y] = true;
+      cache.colourTo[c][y] = int16_t(x);
     }
-    for (int k = 0; k < 4; k++)
-      for (uint64_t hit = m[k] & pending[k]; hit; hit &= hit - 1) {
-        int c = 64 * k + __builtin_ctzll(hit);
-        if (cache.colourFrom[y][c] < from[y]) from[y] = cache.colourFrom[y][c];
-        if (cache.colourTo[y][c] > to[y]) to[y] = cache.colourTo[y][c];
-      }
+    cache.rowKnown[y] = true;
   }
+  // Each changed colour, in the rows that hold it.
+  for (int k = 0; k < 4; k++)
+    for (uint64_t changed = pending[k]; changed; changed &= changed - 1) {
+      int c = 64 * k + __builtin_ctzll(changed);
+      for (int w = 0; w < 4; w++)
+        for (uint64_t rows = cache.colourRows[c][w]; rows; rows &= rows - 1) {
+          int y = 64 * w + __builtin_ctzll(rows);
+          if (cache.colourFrom[c][y] < from[y]) from[y] = cache.colourFrom[c][y];
+          if (cache.colourTo[c][y] > to[y]) to[y] = cache.colourTo[c][y];
+        }
+    }
 }
 
 }  // namespace render
@@ -236,9 +251,9 @@ static uint32_t SwapRedBlue(uint32_t p) { return (p & 0xFF00FF00u) | (p >> 16 & 
 
 void ChangedCells(bool all, bool blinkOn, TextCache& cache, int16_t* from, int16_t* to) {
   const bool cursorShown = !(core::TextCursorShape & 0x2000) && blinkOn;
-  const bool cursorChanged = cursorShown != cache.cursorShown ||
-                             (cursorShown && (core::TextCursorX != cache.cursorX || core::TextCursorY != cache.cursorY ||
-                                              core::TextCursorShape != cache.cursorShape));
+  const bool cursorMoved = core::TextCursorX != cache.cursorX || core::TextCursorY != cache.cursorY ||
+                           core::TextCursorShape != cache.cursorShape;
+  const bool cursorChanged = cursorShown != cache.cursorShown || (cursorShown && cursorMoved);
   const bool blinkChanged = blinkOn != cache.blinkOn;
   for (int r = 0; r < 25; r++) {
     from[r] = 80;
@@ -252,9 +267,10 @@ void ChangedCells(bool all, bool blinkOn, TextCache& cache, int16_t* from, int16
     if (!all && !core::TextRowDirty[r]) continue;
     uint8_t* was = cache.cells + r * 160;
     const uint8_t* now = core::TextCells + r * 160;
-    for (int c = 0; c < 80; c++)
-      if (all || now[2 * c] != was[2 * c] || now[2 * c + 1] != was[2 * c + 1] || (blinkChanged && (now[2 * c + 1] & 0x80)))
-        cell(c);
+    for (int c = 0; c < 80; c++) {
+      bool differs = now[2 * c] != was[2 * c] || now[2 * c + 1] != was[2 * c + 1];
+      if (all || differs || (blinkChanged && (now[2 * c + 1] & 0x80))) cell(c);
+    }
     std::memcpy(was, now, 160);
   }
   cache.cursorX = core::TextCursorX;

@@ -65,12 +65,14 @@ std::vector<uint8_t> PictureRgb(int width, int height, bool blinkOn);
 
 // Which columns of each graphics row a frame must show anew: the pixels
 // drawn into since the last frame, and the pixels holding a palette entry
-// that changed. The colours each row holds are kept between frames and
-// found anew only for rows drawn into, so a colour cycle (the hourglass
-// stream) looks only at the rows holding the cycled colours.
+// that changed. The colours each row holds, and the rows each colour is
+// in, are kept between frames and found anew only for rows drawn into, so
+// a colour cycle (the hourglass stream) looks only at the rows holding the
+// cycled colours.
 struct SpanCache {
-  uint64_t rowColours[200][4];
-  int16_t colourFrom[200][256], colourTo[200][256];  // where a colour of the row lies
+  uint64_t rowColours[200][4] = {};
+  uint64_t colourRows[256][4] = {};  // bits of the rows 0..199 (of the rows known)
+  int16_t colourFrom[256][200] = {}, colourTo[256][200] = {};  // where the colour lies in a row
   bool rowKnown[200] = {};
 };
 // from/to receive the columns of each row (from > to: nothing to show).
