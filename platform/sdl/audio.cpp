@@ -20,13 +20,22 @@ namespace audio {
 
 namespace {
 
-// 5 ms buffers, a whole number of milliseconds for drivers that pace by
-// them (the disk driver): the sound follows a key within the latency budget,
-// and the cost of their wakes is paid only while something sounds.
-// PipeWire's graph runs in quanta of a power of two: a stream of 240 puts
-// it on 128 and runs dry many times a second, so there it is 256.
+// The stream's buffers, chosen by measuring (bench/run) what a sounding
+// screen costs beside the server's own player at the same latency, and
+// the delay from a key to its sound (under 40 ms). The cost is the wakes,
+// of the server and of our audio thread, so the buffers are as long as
+// that delay allows:
+// - PulseAudio (PulseLatencyMsec in all): the server asks for a
+//   quarter of its buffer at a time, 7.5 ms, and ours is that request;
+// - PipeWire's own protocol: its graph runs in quanta of a power of two
+//   that the stream's buffer sets, 512 samples (10.7 ms): 256 costs the
+//   melody twice as much, 1024 puts a key's sound past 40 ms; a stream of
+//   240 would put it on 128 and run dry many times a second;
+// - elsewhere (ALSA without a server, the disk driver that paces by whole
+//   milliseconds) 5 ms.
 constexpr int BufferSamples = 240;
-constexpr int PipeWireBufferSamples = 256;
+constexpr int PulseAudioBufferSamples = 360;
+constexpr int PipeWireBufferSamples = 512;
 constexpr uint64_t CloseAfterMicros = 2000000;
 constexpr uint64_t RetryAfterMicros = 30000000;  // a device that failed to open
 
@@ -68,7 +77,9 @@ bool OpenDevice() {
   want.format = AUDIO_F32SYS;
   want.channels = 1;
   const char* driver = SDL_GetCurrentAudioDriver();
-  want.samples = driver && std::strcmp(driver, "pipewire") == 0 ? PipeWireBufferSamples : BufferSamples;
+  const bool pipewire = driver && std::strcmp(driver, "pipewire") == 0;
+  const bool pulse = driver && std::strcmp(driver, "pulseaudio") == 0;
+  want.samples = pipewire ? PipeWireBufferSamples : pulse ? PulseAudioBufferSamples : BufferSamples;
   want.callback = Callback;
   SDL_AudioDeviceID d = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!d) return false;

@@ -11,9 +11,10 @@ namespace audio {
 
 // PulseAudio's buffer in all, in ms (libpulse's PULSE_LATENCY_MSEC): SDL
 // asks for one of its writes in all, so the server keeps less than a write
-// queued and runs dry every few writes, a gap in the sound each time. 20 ms
-// leaves room for the 5 ms writes.
-inline constexpr char PulseLatencyMsec[] = "20";
+// queued and runs dry every few writes, a gap in the sound each time. 30 ms
+// leaves room for four writes of 7.5 ms, the server's requests at 30 ms, a
+// third fewer wakes than at 20 ms; at 40 ms a key's sound comes too late.
+inline constexpr char PulseLatencyMsec[] = "30";
 
 void Start();                                 // after the video start
 void Change(uint64_t nowMicros, uint32_t divisor);  // 0 = silent
