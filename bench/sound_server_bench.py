@@ -305,6 +305,10 @@ def launches(setup, server, socket_env, work, seen, count=3):
 
 
 def one_round(setup, top, r, xvfb, rows, floors, idle, wakes, delays, facts, seen):
+    """A round on a fresh server, measured alone before anything connects
+    and again when everything has gone: the busier of the two is the
+    round's idle server (a server that stays busy after its clients, or
+    was busy before them, disturbs every row of the round)."""
     work = tempfile.mkdtemp(dir=top)
     stop, server, server_pids = setup.start(work)
     if not stop:
@@ -312,80 +316,88 @@ def one_round(setup, top, r, xvfb, rows, floors, idle, wakes, delays, facts, see
     socket_env = {"XDG_RUNTIME_DIR": os.path.join(work, "pipewire")} if "PipeWire" in setup.name else {}
     try:
         time.sleep(1)
-        value, detail = measure.measure(server_pids, 3)
-        idle.add(value, detail)
-        pids = server_pids + [xvfb.pid]
-        folder = os.path.join(work, f"game{r}")
-        g, w = game(folder, server, setup, socket_env)
-
-        def row(label, seconds):
-            if KEYS_ONLY:
-                time.sleep(seconds)  # the screens keep their timing
-                return
-            value, detail = measure.measure([g.pid] + pids, seconds)
-            rows[label].add(value, detail)
-
-        time.sleep(2)
-        row(ROWS[0][0], SECONDS)
-        time.sleep(max(0, 10.5 - 2 - SECONDS))
-        xdo("key", "--window", w, "Return")
-        time.sleep(3)
-        click(w, 160, 100)
-        time.sleep(3)
-        row(ROWS[1][0], SECONDS)
-        click(w, 17, 14)  # starts the clock
+        before = measure.measure(server_pids, 3)
+        round_body(setup, top, r, xvfb, rows, floors, wakes, delays, facts, seen, work, server, server_pids,
+                   socket_env)
         time.sleep(1)
-        s0, t0 = switches(g.pid), time.monotonic()
-        row(ROWS[2][0], SECONDS)
-        wakes.add((switches(g.pid) - s0) / (time.monotonic() - t0) / 50.0)
-        # The melody off (options, "Melodie"), then silence: the stream closes.
-        click(w, 260, 170)
-        time.sleep(1)
-        click(w, 75, 137)
-        time.sleep(0.5)
-        click(w, 170, 18)
-        time.sleep(3)
-        row(ROWS[3][0], SECONDS)
-        pressed, onsets = key_to_sound(w, server)
-        g.send_signal(signal.SIGTERM)
-        g.wait(timeout=30)
-        launches(setup, server, socket_env, work, seen)
-        stats = measure.read_stats(os.path.join(folder, "stats.txt"))
-        for key, found in split_delays(pressed, onsets, stats).items():
-            delays[key] += found
-        # A build from before its stats named the buffers had these.
-        driver = stats.get("audio_driver", "?")
-        facts.update(driver=driver, samples=stats.get("audio_buffer_samples") or (256 if driver == "pipewire" else 240),
-                     latency=stats.get("pulse_latency_ms") or 20)
-        if KEYS_ONLY:
-            return True
-
-        # The floors, at the latency the game's stream had.
-        wave = os.path.join(top, "square.wav")
-        if setup.native:
-            player = ["pw-cat", "--playback", f"--latency={facts['samples']}", wave]
-        else:
-            player = ["pacat", f"--latency-msec={facts['latency']}", "--file-format=wav", wave]
-        penv = dict(os.environ, PULSE_SERVER=server, **socket_env)
-        for mode in floors:
-            window_mode, sounding = mode
-            procs = [subprocess.Popen([os.path.join(build, "bench", "floor_window"), window_mode,
-                                       str(SECONDS + 3)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
-            if sounding:
-                procs.append(subprocess.Popen(player, env=penv, stdout=subprocess.DEVNULL,
-                                              stderr=subprocess.DEVNULL))
-            time.sleep(1.5)
-            value, detail = measure.measure([p.pid for p in procs] + pids, SECONDS)
-            if any(p.poll() is not None for p in procs):
-                raise RuntimeError(f"a floor program ended early: {procs[-1].args}")
-            floors[mode].add(value, detail)
-            for p in procs:
-                if p.poll() is None:
-                    p.terminate()
-                p.wait(timeout=30)
+        after = measure.measure(server_pids, 3)
+        idle.add(*max(before, after, key=lambda m: m[0]))
         return True
     finally:
         stop()
+
+
+def round_body(setup, top, r, xvfb, rows, floors, wakes, delays, facts, seen, work, server, server_pids,
+               socket_env):
+    pids = server_pids + [xvfb.pid]
+    folder = os.path.join(work, f"game{r}")
+    g, w = game(folder, server, setup, socket_env)
+
+    def row(label, seconds):
+        if KEYS_ONLY:
+            time.sleep(seconds)  # the screens keep their timing
+            return
+        value, detail = measure.measure([g.pid] + pids, seconds)
+        rows[label].add(value, detail)
+
+    time.sleep(2)
+    row(ROWS[0][0], SECONDS)
+    time.sleep(max(0, 10.5 - 2 - SECONDS))
+    xdo("key", "--window", w, "Return")
+    time.sleep(3)
+    click(w, 160, 100)
+    time.sleep(3)
+    row(ROWS[1][0], SECONDS)
+    click(w, 17, 14)  # starts the clock
+    time.sleep(1)
+    s0, t0 = switches(g.pid), time.monotonic()
+    row(ROWS[2][0], SECONDS)
+    wakes.add((switches(g.pid) - s0) / (time.monotonic() - t0) / 50.0)
+    # The melody off (options, "Melodie"), then silence: the stream closes.
+    click(w, 260, 170)
+    time.sleep(1)
+    click(w, 75, 137)
+    time.sleep(0.5)
+    click(w, 170, 18)
+    time.sleep(3)
+    row(ROWS[3][0], SECONDS)
+    pressed, onsets = key_to_sound(w, server)
+    g.send_signal(signal.SIGTERM)
+    g.wait(timeout=30)
+    launches(setup, server, socket_env, work, seen)
+    stats = measure.read_stats(os.path.join(folder, "stats.txt"))
+    for key, found in split_delays(pressed, onsets, stats).items():
+        delays[key] += found
+    # A build from before its stats named the buffers had these.
+    driver = stats.get("audio_driver", "?")
+    facts.update(driver=driver, samples=stats.get("audio_buffer_samples") or (256 if driver == "pipewire" else 240),
+                 latency=stats.get("pulse_latency_ms") or 20)
+    if KEYS_ONLY:
+        return
+
+    # The floors, at the latency the game's stream had.
+    wave = os.path.join(top, "square.wav")
+    if setup.native:
+        player = ["pw-cat", "--playback", f"--latency={facts['samples']}", wave]
+    else:
+        player = ["pacat", f"--latency-msec={facts['latency']}", "--file-format=wav", wave]
+    penv = dict(os.environ, PULSE_SERVER=server, **socket_env)
+    for mode in floors:
+        window_mode, sounding = mode
+        procs = [subprocess.Popen([os.path.join(build, "bench", "floor_window"), window_mode,
+                                   str(SECONDS + 3)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
+        if sounding:
+            procs.append(subprocess.Popen(player, env=penv, stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.DEVNULL))
+        time.sleep(1.5)
+        value, detail = measure.measure([p.pid for p in procs] + pids, SECONDS)
+        if any(p.poll() is not None for p in procs):
+            raise RuntimeError(f"a floor program ended early: {procs[-1].args}")
+        floors[mode].add(value, detail)
+        for p in procs:
+            if p.poll() is None:
+                p.terminate()
+            p.wait(timeout=30)
 
 
 def report(setup, rows, floors, idle, wakes, delays, facts, seen):
@@ -395,9 +407,9 @@ def report(setup, rows, floors, idle, wakes, delays, facts, seen):
     print(f"{setup.name}: the game's audio driver {facts.get('driver', '?')}, buffers of "
           f"{facts.get('samples', '?')} samples, PULSE_LATENCY_MSEC {facts.get('latency', '?')}; "
           f"the floors' sound: {how}")
-    print(f"  the server alone, nothing connected: {idle.median:.2f}% ({idle.spread()})"
-          + (f"  (?) busy in {len(busy)} of {len(idle.values)} rounds: every row of those is disturbed"
-             if busy else ""))
+    print(f"  the server alone, nothing connected (before and after each round): {idle.median:.2f}% "
+          f"({idle.spread()})" + (f"  (?) busy in {len(busy)} of {len(idle.values)} rounds: every row of those "
+                                  f"is disturbed; the busiest: {measure.threads_text(idle.worst()[1])}" if busy else ""))
     if not KEYS_ONLY:
         print(f"  {'screen (game+servers)':<28}{'game':>7}{'floor':>8}{'ratio':>7}   target     "
               f"spreads of {len(idle.values)} rounds: game; floor (at the floor also: within {NOISE}% of it)")

@@ -2,7 +2,7 @@
 """Measures the windowed game under Xvfb in rounds: the CPU of the game and
 of the X server in each waiting screen, beside a floor program of ours
 doing the least that screen needs (bench/floor_window.c, plain Xlib) and
-gnome-mines idling; frames, the delay from a pointer move to the frame
+gnome-mines idling and with its clock running; frames, the delay from a pointer move to the frame
 showing it, which presenter put the frames on the screen, the time from
 the launch to the notice on the screen (looked at from outside,
 bench/first_picture.c) and the peak memory. Every row gives the median of
@@ -111,7 +111,10 @@ class Game:
 # The screens in the order a round meets them, and the floor of each.
 SCREENS = [("notice", "blink"), ("intro wait", "quiet"), ("play loop, idle", "quiet"), ("options", "quiet"),
            ("help", "quiet"), ("quit confirmation", "quiet"), ("play loop, clock running", "drawing"),
-           ("board review", "quiet"), ("highscore screen", "quiet")]
+           ("clock running, silent", "drawing"), ("board review", "quiet"), ("highscore screen", "quiet")]
+# The window's cost at most this many times its floor where nothing sounds
+# and the clock runs (with the melody the main thread also plays it).
+WINDOW_TARGET = ("clock running, silent", 1.3)
 FLOORS = ("blink", "quiet", "drawing")
 
 
@@ -122,7 +125,7 @@ def main():
     sound = {name: measure.Row(name) for name, _ in SCREENS}  # its audio thread, on SDL's disk driver here
     server = {name: measure.Row(name) for name, _ in SCREENS}
     floor = {name: measure.Row(name) for name in FLOORS}
-    mines = measure.Row("gnome-mines")
+    mines, mines_clock = measure.Row("gnome-mines"), measure.Row("gnome-mines, clock running")
     first_frame, first_picture, floor_picture = measure.Row("frame"), measure.Row("eye"), measure.Row("floor")
     moves = []
     stats = memory = None
@@ -177,6 +180,14 @@ def main():
             time.sleep(1)
             t0 = time.monotonic()
             record(g, "play loop, clock running")
+            # The melody off ("Optionen", "Melodie"); the clock runs on.
+            g.click(260, 170)
+            time.sleep(1)
+            g.click(75, 137)
+            time.sleep(0.5)
+            g.click(170, 18)
+            time.sleep(2)
+            record(g, "clock running, silent")
             if not quick and r == 0:
                 # The highscore screen comes when the time has run out;
                 # there its rounds are three measurements in a row.
@@ -251,7 +262,8 @@ def main():
                 p.wait(timeout=30)
             print("  floors " + ", ".join(f"{m} {floor[m].values[-1]:.2f}%" for m in FLOORS), flush=True)
 
-            # gnome-mines idling, the desktop game of the same kind.
+            # gnome-mines idling, the desktop game of the same kind, then
+            # with its clock running (its smallest board, one cell open).
             exe = shutil.which("gnome-mines") or shutil.which("gnome-mines", path="/usr/games")
             if exe:
                 home = os.path.join(work, f"home{r}")
@@ -264,6 +276,16 @@ def main():
                     c = measure.Cpu([ref.pid, xvfb.pid])
                     time.sleep(SECONDS)
                     mines.add(c.stop(), c.by_thread)
+                    shown = subprocess.run(["xdotool", "search", "--pid", str(ref.pid), "--onlyvisible", "--name",
+                                            "^Mines$"], capture_output=True, text=True).stdout.split()
+                    if shown:
+                        xdo("mousemove", "--window", shown[0], 200, 160, "click", 1)  # "8 x 8"
+                        time.sleep(1.5)
+                        xdo("mousemove", "--window", shown[0], 200, 250, "click", 1)
+                        time.sleep(1.5)
+                        c = measure.Cpu([ref.pid, xvfb.pid])
+                        time.sleep(SECONDS)
+                        mines_clock.add(c.stop(), c.by_thread)
                     ref.terminate()
                     ref.wait(timeout=10)
 
@@ -310,10 +332,15 @@ def main():
         flag = " (?)" if g.unsteady() or x.unsteady() or f.unsteady() else ""
         if flag:
             doubtful.append((name, max((g, x, f), key=lambda r: r.unsteady())))
+        target = f"  {'ok' if ratio <= WINDOW_TARGET[1] else 'OVER'} (<= {WINDOW_TARGET[1]})" \
+            if name == WINDOW_TARGET[0] else ""
         print(f"{name:<26}{g.median:6.2f}%   {verdict + ' (<= 2 %)':<10}{s.median:6.2f}%{window:7.2f}%{f.median:6.2f}%"
-              f"{ratio:6.2f}   {g.spread()}; {x.spread()}; {f.spread()} ({mode}){flag}")
+              f"{ratio:6.2f}{target}   {g.spread()}; {x.spread()}; {f.spread()} ({mode}){flag}")
     if mines.values:
         print(f"{'gnome-mines idle':<26}{'':>28}{mines.median:7.2f}%{'':>13}{mines.spread()} (with the X server)")
+    if mines_clock.values:
+        print(f"{'gnome-mines, clock':<26}{'':>28}{mines_clock.median:7.2f}%{'':>13}{mines_clock.spread()} "
+              f"(with the X server)")
     for name, row in doubtful:
         value, detail = row.worst()
         print(f"  (?) {name}: the rounds disagree; the farthest, {value:.2f}%: {measure.threads_text(detail)}")
