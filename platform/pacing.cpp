@@ -9,7 +9,10 @@
 // never steps faster than the frames. Key tests that find nothing three
 // times in a row wait 20 ms, or for input. Frames are presented at display
 // pace whenever something visible changed: a pass's drawing at the start
-// of its wait.
+// of its wait. Drawing time and Delay keep the slow machine's schedule:
+// each step's deadline follows the last one's, not the moment the step
+// began, so a late wake (a busy machine) shortens the next wait and an
+// effect keeps its length.
 #include <algorithm>
 
 #include "platform/backend.h"
@@ -27,11 +30,32 @@ bool ButtonArrived = false;
 static uint64_t lastPresent = 0;
 static uint64_t lastPass = 0;
 static int idlePolls = 0;
-static uint64_t drawingDebt = 0;
 static bool mouseReadInPass = false, clockReadInPass = false;
 // The wait is a mouse read's own: a short click made during it is seen by
 // the read. Any other wait reads no mouse and takes back such a click.
 static bool mouseReadWaits = false;
+
+// The slow machine's clock: when the drawing and the delays so far are
+// done. An effect's steps follow each other on it, and what the machine
+// lost meanwhile (a late wake, a step held up) is made up by the next
+// steps, up to MaxLateMicros: a longer stall is not made up. It starts anew
+// from the present with the first step after a wait of another kind (a
+// clock read, a wait for input) or after more than a frame of the
+// program's own work (a Delay after a long computation still waits).
+static uint64_t scheduleAt = 0;
+static bool scheduleTaken = true;
+static uint64_t awakeSince = 0;      // the end of the last step or wait
+static uint64_t unshownDrawing = 0;  // drawing since the last wait
+constexpr uint64_t MaxLateMicros = 50000;
+
+static uint64_t Schedule() {
+  uint64_t now = backend::NowMicros();
+  if (scheduleTaken || now - awakeSince > FrameMicros) scheduleAt = now;
+  else if (scheduleAt + MaxLateMicros < now) scheduleAt = now - MaxLateMicros;
+  scheduleTaken = false;
+  awakeSince = now;
+  return scheduleAt;
+}
 
 static void PresentIfDue() {
   uint64_t now = backend::NowMicros();
@@ -95,19 +119,35 @@ static bool WaitUntil(uint64_t until, bool wakeOnInput) {
   return WaitPresenting(until, wakeOnInput);
 }
 
-// The drawing time not yet waited for; the next wait includes it.
+// Waits for the schedule.
+static void WaitForSchedule() {
+  WaitUntil(scheduleAt, false);
+  awakeSince = backend::NowMicros();
+}
+
+// The drawing time not yet waited for, for a wait of another kind that
+// includes it; the schedule starts anew after it.
 static uint64_t TakeDrawingDebt() {
-  uint64_t d = drawingDebt;
-  drawingDebt = 0;
+  uint64_t now = backend::NowMicros();
+  uint64_t d = !scheduleTaken && scheduleAt > now ? scheduleAt - now : 0;
+  scheduleTaken = true;
+  unshownDrawing = 0;
   return d;
 }
 
 // A wait of its own ends a pass; it reads no mouse, so the keys held
 // behind a press come through, and a wait for input ends when they do.
+// Delay keeps the schedule; a wait for input does not.
 void WaitMicros(uint64_t micros, bool wakeOnInput) {
   mouseReadInPass = clockReadInPass = false;
   if (ReleaseHeldKeys(true) && wakeOnInput) return;
-  WaitUntil(backend::NowMicros() + TakeDrawingDebt() + micros, wakeOnInput);
+  if (wakeOnInput) {
+    WaitUntil(backend::NowMicros() + TakeDrawingDebt() + micros, true);
+  } else {
+    scheduleAt = Schedule() + micros;
+    unshownDrawing = 0;
+    WaitForSchedule();
+  }
   ReleaseHeldKeys(true);
 }
 
@@ -179,19 +219,30 @@ void PaceClockRead() {
 }
 
 // Drawing is paid for at the next wait, or by itself once it adds up to a
-// frame, so that long drawings (the wipe) are seen as they go. A pass's
-// ordinary drawing (the counters) stays within it: one wake a pass.
+// frame, so that long drawings (the wipe) are seen as they go: a frame's
+// drawing is shown even when the schedule is behind and waits no more
+// (every step of the exit slide). A pass's ordinary drawing (the
+// counters) stays within it: one wake a pass.
 void DrawingCost(uint64_t micros) {
   replay::Drawing(micros);
-  drawingDebt += micros;
-  if (drawingDebt >= FrameMicros) WaitUntil(backend::NowMicros() + TakeDrawingDebt(), false);
+  scheduleAt = Schedule() + micros;
+  unshownDrawing += micros;
+  if (unshownDrawing < FrameMicros) return;
+  unshownDrawing = 0;
+  WaitUntil(scheduleAt, false);
+  if (ScreenDirty && !EndNow) {
+    backend::PresentFrame();
+    lastPresent = backend::NowMicros();
+  }
+  awakeSince = backend::NowMicros();
 }
 
 // A speaker change comes after the drawing before it, as on the slow
 // machine: the tones of a layer's glide follow its stones.
 void PayDrawing() {
   replay::Drawing(0);
-  if (drawingDebt) WaitUntil(backend::NowMicros() + TakeDrawingDebt(), false);
+  unshownDrawing = 0;
+  if (Schedule() > backend::NowMicros()) WaitForSchedule();
 }
 
 // A replayed call comes at its moment: the window shows the run at its

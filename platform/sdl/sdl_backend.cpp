@@ -143,11 +143,13 @@ bool HandleEvent(const SDL_Event& e) {
     case SDL_QUIT:
       core::CloseRequested = true;
       CloseEvents++;
+      stats::CloseArrived();
       return true;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
         core::CloseRequested = true;
         CloseEvents++;
+        stats::CloseArrived();
       }
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
         FrameStale = true;  // taken anew before the next frame
@@ -456,7 +458,8 @@ void FileReplaced(const std::string&, const std::vector<uint8_t>&) {}  // the fo
 bool FilesHeldElsewhere() { return false; }
 
 // Ending at once, nothing more sounds.
-void SpeakerChange(uint32_t divisor, unsigned) {
+void SpeakerChange(uint32_t divisor, unsigned hz) {
+  stats::SpeakerChanged(hz);
   if (!core::EndNow) StartSound();  // a tone before any frame
   audio::Change(Now(), core::EndNow ? 0 : divisor);
 }

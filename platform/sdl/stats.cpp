@@ -5,6 +5,7 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core.h"
@@ -18,7 +19,8 @@ static struct {
   uint64_t frames = 0, firstFrame = 0, moves = 0, moveDelaySum = 0, moveDelayMax = 0, presentSum = 0;
   uint64_t pendingMove = 0;  // time of the oldest move not yet shown
   uint64_t readsAtMove = 0;
-  std::vector<uint64_t> keys, tones;  // monotonic ns
+  std::vector<uint64_t> keys, tones, closes;  // monotonic ns
+  std::vector<std::pair<uint64_t, unsigned>> speaker;  // every change: monotonic ns, Hz
   std::string audioDriver = "none";
   int audioBuffer = 0;
   const char* presenter = "none";
@@ -38,6 +40,10 @@ static void Keep(std::vector<uint64_t>& list) {
 
 void KeyArrived() { Keep(Stat.keys); }
 void ToneStarted() { Keep(Stat.tones); }
+void CloseArrived() { Keep(Stat.closes); }
+void SpeakerChanged(unsigned hz) {
+  if (Stat.file && Stat.speaker.size() < MomentsKept) Stat.speaker.push_back({MonotonicNs(), hz});
+}
 
 void Presenter(const char* name) { Stat.presenter = name; }
 
@@ -108,7 +114,8 @@ void Write() {
     const char* latency = std::getenv("PULSE_LATENCY_MSEC");
     std::fprintf(f, "pulse_latency_ms %s\n", latency ? latency : "0");
   }
-  for (auto [name, list] : {std::pair{"key_ns", &Stat.keys}, std::pair{"tone_ns", &Stat.tones}}) {
+  for (auto [name, list] : {std::pair{"key_ns", &Stat.keys}, std::pair{"tone_ns", &Stat.tones},
+                            std::pair{"close_ns", &Stat.closes}}) {
     std::fprintf(f, "%s", name);
     for (uint64_t t : *list) std::fprintf(f, " %llu", (unsigned long long)t);
     std::fprintf(f, "\n");
@@ -120,6 +127,9 @@ void Write() {
     for (auto [ms, hz] : replay::SpeakerLog()) std::fprintf(f, " %llu:%u", (unsigned long long)ms, hz);
     std::fprintf(f, "\n");
   }
+  std::fprintf(f, "speaker_ns_hz");
+  for (auto [ns, hz] : Stat.speaker) std::fprintf(f, " %llu:%u", (unsigned long long)ns, hz);
+  std::fprintf(f, "\n");
   std::fclose(f);
 }
 
