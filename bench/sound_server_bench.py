@@ -13,7 +13,9 @@ with the game's own log of its keys and tones (TIEFGRAB_STATS) into the
 key's way into the program, the game's drawing before the tone, and the
 tone's way out. Every row gives the median of the rounds and their spread,
 and says when it is not to be trusted: the rounds disagree, or the server
-was busy before anything was connected to it.
+was busy before anything was connected to it. Last, PulseAudio is restarted
+while the melody plays: the game's stream is open again on the new server
+within a second and the melody goes on at its place.
     sound_server_bench.py BUILD_DIR [--rounds N] [--keys-only] [--threads] [--game OTHER_BUILD_DIR]
 (--game: the game of another build, beside this build's floors.)"""
 import ctypes
@@ -455,6 +457,106 @@ def report(setup, rows, floors, idle, wakes, delays, facts, seen):
               f"({spread([r[1] - r[0] for r in d])}) {spread([r[2] for r in d])}{alone}")
 
 
+class SampleRecorder(Recorder):
+    """Keeps every piece of the monitor with the moment it was read."""
+
+    def loop(self):
+        piece = (ctypes.c_float * self.CHUNK)()
+        err = ctypes.c_int()
+        self.pieces = []
+        while self.running:
+            if self.lib.pa_simple_read(self.stream, piece, self.CHUNK * 4, ctypes.byref(err)) < 0:
+                break
+            self.pieces.append((time.monotonic(), list(piece)))
+
+    def notes(self):
+        """The notes heard: (moment they began, Hz), from the upward zero
+        crossings, three periods of one frequency at least. The samples are
+        dated by their place in the recording, from the piece read soonest
+        after its last sample: the moments a piece was read jitter."""
+        start = min(read - (i + 1) * self.CHUNK / 48000.0 for i, (read, _) in enumerate(self.pieces))
+        last, runs = None, []
+        previous = 0.0
+        for i, (_, samples) in enumerate(self.pieces):
+            for k, v in enumerate(samples):
+                if previous < 0 <= v:
+                    t = start + (i * self.CHUNK + k) / 48000.0
+                    if last is not None and t - last < 0.02:
+                        f = 1.0 / (t - last)
+                        if runs and abs(f - runs[-1][1]) / f < 0.015 and last - runs[-1][2] < 0.002:
+                            runs[-1][1:] = [(runs[-1][1] * runs[-1][3] + f) / (runs[-1][3] + 1), t, runs[-1][3] + 1]
+                        else:
+                            runs.append([last, f, t, 1])
+                    last = t
+                previous = v
+        return [(r[0], r[1]) for r in runs if r[3] >= 3]
+
+
+def heard_after(notes, changes):
+    """The median time from the game's speaker change to the note heard."""
+    delays = []
+    for start, hz in notes:
+        made = [t for t, h in changes if h and abs(h - hz) / hz < 0.02 and start - 0.3 <= t <= start]
+        if made:
+            delays.append(start - made[-1])
+    delays.sort()
+    return delays[len(delays) // 2] * 1000 if delays else None
+
+
+def server_restart(work):
+    """The melody plays while PulseAudio is killed and started again on its
+    socket: how soon the game's stream is open again on the new server, and
+    whether the melody goes on at its place (its notes heard as long after
+    the game made them as before)."""
+    setup = Setup("PulseAudio 16, null sink", start_pulse, {}, False)
+    stop, server, pids = start_pulse(work)
+    if not stop:
+        print("PulseAudio restart: PulseAudio did not start")
+        return
+    folder = os.path.join(work, "game-restart")
+    g, w = game(folder, server, setup, {})
+    time.sleep(11)
+    xdo("key", "--window", w, "Return")
+    time.sleep(3)
+    click(w, 160, 100)
+    time.sleep(2)
+    rec = SampleRecorder(server)
+    time.sleep(5)
+    rec.close()
+    stop()
+    killed = time.monotonic()
+    time.sleep(0.5)
+    shutil.rmtree(os.path.join(work, "pulse"))
+    stop, server, pids = start_pulse(work)
+    back = time.monotonic()
+    rec2 = SampleRecorder(server)
+    time.sleep(8)
+    rec2.close()
+    g.send_signal(signal.SIGTERM)
+    g.wait(timeout=30)
+    if stop:
+        stop()
+    stats = measure.read_stats(os.path.join(folder, "stats.txt"))
+    spoken = stats.get("speaker_ns_hz", [])
+    spoken = [spoken] if isinstance(spoken, str) else spoken
+    changes = [(int(ns) / 1e9, int(hz)) for ns, hz in (p.split(":") for p in spoken)]
+    reopened = [n / 1e9 for n in stats.get("stream_ns", []) if n / 1e9 > killed]
+    before, after = heard_after(rec.notes(), changes), heard_after(rec2.notes(), changes)
+    print(f"PulseAudio restart during the melody: the server answered again {back - killed:.2f} s after the kill")
+    if reopened:
+        delay = (reopened[0] - back) * 1000
+        print(f"{'  stream open again':<30}{delay:>10.0f}ms   {'ok' if delay <= 1000 else 'OVER'} (within a second "
+              f"of the server's return)")
+    else:
+        print(f"{'  stream open again':<30}     never   OVER (within a second of the server's return)")
+    if before is None or after is None:
+        print(f"{'  the melody at its place':<30}  not heard   OVER (before: {before}, after: {after})")
+    else:
+        print(f"{'  the melody at its place':<30}{abs(after - before):>10.1f}ms   "
+              f"{'ok' if abs(after - before) < 50 else 'OVER'} (< 50 ms): its notes heard {before:.0f} ms after "
+              f"the game made them before the restart, {after:.0f} ms after it")
+
+
 def main():
     if not shutil.which("pulseaudio") or not shutil.which("pactl"):
         print("sound servers: pulseaudio or pactl missing")
@@ -482,6 +584,7 @@ def main():
             if idle.values:
                 report(setup, rows, floors, idle, wakes, delays, facts, seen)
             print(flush=True)
+        server_restart(work)
     finally:
         xvfb.terminate()
         xvfb.wait()

@@ -3,12 +3,14 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/backend.h"
@@ -38,6 +40,11 @@ constexpr int PulseAudioBufferSamples = 360;
 constexpr int PipeWireBufferSamples = 512;
 constexpr uint64_t CloseAfterMicros = 2000000;
 constexpr uint64_t RetryAfterMicros = 30000000;  // a device that failed to open
+// An open stream is looked at this often: a sound server that went away
+// (restarted, crashed) takes the stream with it, and a new one is opened
+// for the tones that follow, tried again this often until it opens.
+constexpr uint64_t CheckMicros = 250000;
+constexpr uint64_t ReopenAfterMicros = 500000;
 
 std::mutex Lock;  // the voice, shared with the audio callback
 synth::Voice Voice;
@@ -52,10 +59,43 @@ std::atomic<uint64_t> LastChange{0};
 SDL_AudioDeviceID Device = 0;
 uint64_t FailedAt = 0;
 bool EverFailed = false;
+std::string Driver;           // the driver the stream was open on
+bool EverOpened = false;
+bool Lost = false;            // the stream, or the server it played to, went away
+bool Behind = false;          // changes were made while no stream could play them
+uint64_t RetryAt = 0;         // after a loss: when to try to open again
+std::atomic<bool> LoseForTest{false};
+std::atomic<uint64_t> GoneUntil{0};  // the test's server is away until then
+// After a loss the new stream plays the present: with its first samples,
+// and after a stall of the server just back while it gets going.
+double CatchUpUntil = 0;
+double LastCallback = 0;
+constexpr double SettleMicros = 5000000, StallMicros = 50000;
+
+// The changes made while no stream played, up to the moment given, as the
+// one they leave: the stream plays what the speaker plays at that moment,
+// and the changes after it at their times.
+void CatchUp(uint64_t now) {
+  auto& p = Voice.pending;
+  size_t past = 0;
+  while (past < p.size() && p[past].micros <= double(now)) past++;
+  if (past == 0) return;
+  synth::Change current{double(now), p[past - 1].divisor};
+  p.erase(p.begin(), p.begin() + long(past));
+  p.push_front(current);
+}
 
 void Callback(void*, Uint8* stream, int len) {
   std::lock_guard<std::mutex> g(Lock);
-  synth::Render(Voice, reinterpret_cast<float*>(stream), len / int(sizeof(float)), double(backend::NowMicros()));
+  double now = double(backend::NowMicros());
+  double start = now - Voice.latencyMicros;
+  // The server just back: the present, not what it missed.
+  if (now < CatchUpUntil && (Voice.nextSampleMicros < 0 || now > LastCallback + StallMicros)) {
+    CatchUp(uint64_t(std::max(0.0, start)));
+    Voice.nextSampleMicros = -1;  // the samples begin anew at the present
+  }
+  LastCallback = now;
+  synth::Render(Voice, reinterpret_cast<float*>(stream), len / int(sizeof(float)), now);
 }
 
 // ALSA writes its complaints to stderr when no sound card answers; the
@@ -71,7 +111,9 @@ void QuietAlsa() {
   // The library stays loaded: SDL uses the same one.
 }
 
-bool OpenDevice() {
+// behind: changes were made while no stream played them.
+bool OpenDevice(bool behind) {
+  if (backend::NowMicros() < GoneUntil) return false;
   SDL_AudioSpec want{}, have{};
   want.freq = 48000;
   want.format = AUDIO_F32SYS;
@@ -91,11 +133,14 @@ bool OpenDevice() {
     std::deque<synth::Change> pending = std::move(Voice.pending);
     synth::Init(Voice, have.freq, latency);
     Voice.pending = std::move(pending);
+    CatchUpUntil = behind ? double(backend::NowMicros()) + SettleMicros : 0;
   }
   stats::AudioBuffer(have.samples);
   Device = d;
   Open = true;
+  EverOpened = true;
   SDL_PauseAudioDevice(d, 0);
+  stats::StreamOpened();
   return true;
 }
 
@@ -113,12 +158,27 @@ bool PendingTone() {
 }
 
 bool Unavailable(uint64_t now) {
+  if (Lost) return now < RetryAt;
   return EverFailed && (FailedAt == UINT64_MAX || now < FailedAt + RetryAfterMicros);
+}
+
+// The stream played on until now, or its device went away (SDL stops a
+// device whose server is gone).
+bool DeviceLost() {
+  return LoseForTest.exchange(false) || SDL_GetAudioDeviceStatus(Device) == SDL_AUDIO_STOPPED;
 }
 
 // SDL's choice of driver, except that PipeWire's PulseAudio server is
 // passed by for PipeWire itself. A driver the player named is left alone.
 bool InitAudio() {
+  if (Lost && !Driver.empty()) {
+    // Back on the driver the stream was on: the server it plays to comes
+    // back, and no other driver is taken meanwhile.
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, Driver.c_str());
+    bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    return ok;
+  }
   const char* named = SDL_GetHint(SDL_HINT_AUDIODRIVER);  // also SDL_AUDIODRIVER
   if (!(named && *named) && pulse_server::IsPipeWire()) {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire");
@@ -131,7 +191,8 @@ bool InitAudio() {
 
 void Run() {
   bool ok = InitAudio();
-  stats::AudioDriver(ok ? SDL_GetCurrentAudioDriver() : nullptr);
+  if (ok) Driver = SDL_GetCurrentAudioDriver();
+  stats::AudioDriver(ok ? Driver.c_str() : nullptr);
   if (!ok) {
     std::lock_guard<std::mutex> g(Lock);
     EverFailed = true;
@@ -145,22 +206,51 @@ void Run() {
         Voice.pending.clear();
         Wake.wait(g);
       } else if (Unavailable(now)) {
-        Voice.pending.clear();
         Prepared = false;
-        if (FailedAt == UINT64_MAX)
-          Wake.wait(g);
-        else
-          Wake.wait_for(g, std::chrono::microseconds(FailedAt + RetryAfterMicros - now));
+        if (Lost) {
+          CatchUp(now);  // the tone that sounds now comes with the stream
+          Behind = true;
+          Wake.wait_for(g, std::chrono::microseconds(RetryAt - now));
+        } else {
+          Voice.pending.clear();
+          if (FailedAt == UINT64_MAX)
+            Wake.wait(g);
+          else
+            Wake.wait_for(g, std::chrono::microseconds(FailedAt + RetryAfterMicros - now));
+        }
       } else {
         Prepared = false;
+        bool behind = Behind;
         g.unlock();
-        bool ok = OpenDevice();
+        bool ok = (!Lost || InitAudio()) && OpenDevice(behind);
+        // A server that went away while the stream was closed leaves SDL's
+        // connection to it dead: it is tried again at once on a new one,
+        // then as after the loss of an open stream.
+        if (!ok && EverOpened) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         g.lock();
-        if (!ok) {
+        if (ok) {
+          Lost = Behind = false;
+        } else if (EverOpened) {
+          Behind = Lost;
+          RetryAt = Lost ? backend::NowMicros() + ReopenAfterMicros : now;
+          Lost = true;
+        } else {
           EverFailed = true;
           FailedAt = now;
         }
       }
+      continue;
+    }
+    g.unlock();
+    bool lost = DeviceLost();
+    if (lost) {
+      CloseDevice();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);  // its connection to the server is gone too
+    }
+    g.lock();
+    if (lost) {
+      Lost = Behind = true;
+      RetryAt = now;
       continue;
     }
     if (Silent && Voice.pending.empty() && synth::Quiet(Voice)) {
@@ -169,12 +259,13 @@ void Run() {
         CloseDevice();
         g.lock();
       } else {
-        Wake.wait_for(g, std::chrono::microseconds(SilentSince + CloseAfterMicros - now + 1000));
+        uint64_t left = SilentSince + CloseAfterMicros - now + 1000;
+        Wake.wait_for(g, std::chrono::microseconds(std::min(left, CheckMicros)));
       }
     } else if (Silent) {
       Wake.wait_for(g, std::chrono::milliseconds(100));  // until the last change has sounded
     } else {
-      Wake.wait(g);
+      Wake.wait_for(g, std::chrono::microseconds(CheckMicros));
     }
   }
   g.unlock();
@@ -210,6 +301,13 @@ void Prepare(uint64_t now) {
 
 bool StreamOpen() { return Open; }
 uint64_t LastChangeMicros() { return LastChange; }
+
+void LoseDeviceForTest(uint64_t awayMicros) {
+  GoneUntil = backend::NowMicros() + awayMicros;
+  LoseForTest = true;
+  std::lock_guard<std::mutex> g(Lock);
+  Wake.notify_one();
+}
 
 void Shutdown() {
   if (!Worker.joinable()) return;

@@ -2,8 +2,11 @@
 // while the speaker sounds or has just sounded. A desktop's sound server
 // wakes hundreds of times a second for an open stream, even a silent one,
 // so the stream closes after two seconds of silence and opens again for
-// the next tone. Opening and closing happen on a thread of their own: the
-// game's passes never wait for the device.
+// the next tone. A stream whose sound server went away (restarted,
+// crashed) is noticed within a quarter of a second and opened anew, on the
+// same driver, as soon as the server is back: the speaker goes on with
+// what it plays at that moment. Opening and closing happen on a thread of
+// their own: the game's passes never wait for the device.
 #pragma once
 #include <cstdint>
 
@@ -25,6 +28,10 @@ bool StreamOpen();                            // for the benchmark and tests
 // The program time the last change was made at, the moment its samples
 // stand for: for the tests.
 uint64_t LastChangeMicros();
+// The tests' stand-in for a sound server that goes away for a while: the
+// open stream is taken as lost at its next look, as SDL reports a lost
+// server's, and no stream opens until the time is over.
+void LoseDeviceForTest(uint64_t awayMicros);
 // Lets the last tone sound out, then closes everything.
 void Shutdown();
 

@@ -19,7 +19,7 @@ static struct {
   uint64_t frames = 0, firstFrame = 0, moves = 0, moveDelaySum = 0, moveDelayMax = 0, presentSum = 0;
   uint64_t pendingMove = 0;  // time of the oldest move not yet shown
   uint64_t readsAtMove = 0;
-  std::vector<uint64_t> keys, tones, closes;  // monotonic ns
+  std::vector<uint64_t> keys, tones, closes, streams;  // monotonic ns
   std::vector<std::pair<uint64_t, unsigned>> speaker;  // every change: monotonic ns, Hz
   std::string audioDriver = "none";
   int audioBuffer = 0;
@@ -34,6 +34,8 @@ static uint64_t MonotonicNs() {
   return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
 }
 
+static std::mutex StreamLock;  // the streams are opened on the audio thread
+
 static void Keep(std::vector<uint64_t>& list) {
   if (Stat.file && list.size() < MomentsKept) list.push_back(MonotonicNs());
 }
@@ -41,6 +43,10 @@ static void Keep(std::vector<uint64_t>& list) {
 void KeyArrived() { Keep(Stat.keys); }
 void ToneStarted() { Keep(Stat.tones); }
 void CloseArrived() { Keep(Stat.closes); }
+void StreamOpened() {
+  std::lock_guard<std::mutex> g(StreamLock);
+  Keep(Stat.streams);
+}
 void SpeakerChanged(unsigned hz) {
   if (Stat.file && Stat.speaker.size() < MomentsKept) Stat.speaker.push_back({MonotonicNs(), hz});
 }
@@ -114,8 +120,9 @@ void Write() {
     const char* latency = std::getenv("PULSE_LATENCY_MSEC");
     std::fprintf(f, "pulse_latency_ms %s\n", latency ? latency : "0");
   }
+  std::lock_guard<std::mutex> g(StreamLock);
   for (auto [name, list] : {std::pair{"key_ns", &Stat.keys}, std::pair{"tone_ns", &Stat.tones},
-                            std::pair{"close_ns", &Stat.closes}}) {
+                            std::pair{"close_ns", &Stat.closes}, std::pair{"stream_ns", &Stat.streams}}) {
     std::fprintf(f, "%s", name);
     for (uint64_t t : *list) std::fprintf(f, " %llu", (unsigned long long)t);
     std::fprintf(f, "\n");

@@ -4,9 +4,10 @@
 // (the game's own on X11, or SDL's window surface), the audio driver and
 // its buffer, and the monotonic moments of keys arriving and of tones
 // starting after silence, so that a recording of the sound can be split
-// into the program's part and the sound path's; of the window's close
-// requests and of every speaker change with its frequency (0 silent), for
-// the lengths of the effects. The first frame is also timed from
+// into the program's part and the sound path's; of the audio stream's
+// openings; of the window's close requests and of every speaker change
+// with its frequency (0 silent), for the lengths of the effects. The
+// first frame is also timed from
 // the launch when the environment gives its monotonic time
 // (TIEFGRAB_LAUNCHED_NS), so loading the program counts too. A recorded
 // or replayed run adds its speaker's changes on the recording's clock.
@@ -23,6 +24,7 @@ void KeyArrived();
 void ToneStarted();
 void SpeakerChanged(unsigned hz);
 void CloseArrived();
+void StreamOpened();  // on the audio thread
 void AudioDriver(const char* name);  // null: no audio
 void AudioBuffer(int samples);       // of the stream last opened
 void Presenter(const char* name);    // what puts the frames on the screen
