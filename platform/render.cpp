@@ -35,6 +35,12 @@ uint32_t Argb(const uint8_t* rgb6) {
          Dac6To8[rgb6[2] & 63];
 }
 
+int WindowScale(int usableWidth, int usableHeight) {
+  int k = 1;
+  while (320 * (k + 1) + SideRoom <= usableWidth && 240 * (k + 1) + TitleBarRoom <= usableHeight) k++;
+  return k;
+}
+
 void PaletteLookup(const uint8_t* palette768, uint32_t lut[256]) {
   for (int i = 0; i < 256; i++) lut[i] = Argb(&palette768[3 * i]);
 }

@@ -28,6 +28,13 @@ inline uint64_t MicrosToBlinkFlip(uint64_t micros) {
 // anew, those with a blinking cell and the cursor's while it is shown.
 void FollowBlink(uint64_t micros, bool& lastOn);
 
+// The window's first size, k times 320 x 240: the largest k whose window
+// fits the desktop's usable area with room for the frame a window manager
+// puts around it (a title bar of up to TitleBarRoom, borders of up to
+// SideRoom in all); at least 1.
+constexpr int TitleBarRoom = 40, SideRoom = 8;
+int WindowScale(int usableWidth, int usableHeight);
+
 // One colour of 6-bit components as opaque ARGB.
 uint32_t Argb(const uint8_t* rgb6);
 // The 256 palette entries as ARGB.

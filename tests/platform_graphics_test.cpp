@@ -399,3 +399,28 @@ TEST(GraphicsDeath, DrawingWithoutGraphicsEndsWithTheReport) {
 }
 
 }  // namespace
+
+TEST(Window, FirstSizeIsTheLargestMultipleThatFitsUnderATitleBar) {
+  // usable area, the window's size
+  struct Case {
+    int w, h, windowW, windowH;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {  640,  480,  320,  240 },  // too small for twice: once all the same
+    {  800,  600,  640,  480 },
+    { 1024,  768,  960,  720 },  // 720 and a title bar of 40 fill 768 but for 8
+    { 1366,  768,  960,  720 },
+    { 1366,  738,  640,  480 },  // a panel of 30 leaves no room for the title bar
+    { 1280, 1024,  960,  720 },  // 1280 wide leaves no room for the borders
+    { 1920, 1080, 1280,  960 },
+    { 1920, 1053, 1280,  960 },  // under a top bar
+    { 3840, 2160, 2560, 1920 },
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    int k = render::WindowScale(c.w, c.h);
+    EXPECT_EQ(320 * k, c.windowW) << c.w << " x " << c.h;
+    EXPECT_EQ(240 * k, c.windowH) << c.w << " x " << c.h;
+  }
+}

@@ -267,15 +267,13 @@ void Start() {
     StartSound();
     return;
   }
-  // The largest multiple of 320 x 240 that fits the desktop comfortably
-  // (within nine tenths of its width and 85 % of its height): 960 x 720 on
-  // a 1080p screen, 2240 x 1680 on a 4K one.
+  // The largest multiple of 320 x 240 that fits the usable area under a
+  // title bar: 960 x 720 on 1366 x 768, 1280 x 960 on 1920 x 1080. Wayland
+  // tells no usable area: there it is the whole screen.
   int scale = 3;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-    scale = 1;
-    while (320 * (scale + 1) * 10 <= usable.w * 9 && 240 * (scale + 1) * 100 <= usable.h * 85) scale++;
-  }
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+    scale = render::WindowScale(usable.w, usable.h);
   Window = SDL_CreateWindow("Tiefgrab", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale,
                             SDL_WINDOW_RESIZABLE | (machine::FullscreenPreferred() ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   OwnX11 = Window && X11PresenterStart(Window);
