@@ -26,6 +26,7 @@
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/stats.h"
 #include "platform/sdl/terminal.h"
+#include "platform/sdl/wayland.h"
 #include "platform/sdl/x11.h"
 
 namespace {
@@ -228,6 +229,14 @@ void CheckBlink() { render::FollowBlink(Now(), LastBlinkOn); }
 
 namespace backend {
 
+// SDL's reason for a failure, or ours where it gives none.
+static std::string Reason(const char* ours) {
+  const char* sdl = SDL_GetError();
+  std::string why = sdl && *sdl ? sdl : ours;
+  if (const char* driver = SDL_GetCurrentVideoDriver()) why += std::string(", ") + driver + " video driver";
+  return why;
+}
+
 // SDL falls back to drivers without a screen when there is no display
 // (an ssh session, a text console): those are no display for the game.
 bool RealVideoDriver() {
@@ -239,14 +248,16 @@ void Start() {
   StartCounter = SDL_GetPerformanceCounter();
   stats::Start();
   CounterToMicros = 1e6 / double(SDL_GetPerformanceFrequency());
-  // The window surface as a plain X11 or Wayland buffer, not through a GPU renderer.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Where the X server offers a DirectColor visual beside its TrueColor
   // default, SDL would make the window with it (and a colour map of its
   // own); TrueColor is what the desktop itself draws with. A visual the
   // player names (SDL_VIDEO_X11_VISUALID) still counts.
   setenv("SDL_VIDEO_X11_NODIRECTCOLOR", "1", 0);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Wayland lets no program move the pointer; SDL would lock it in the
+  // window instead and go on in relative steps. There the game's cursor
+  // waits where the game put it until the pointer moves, as in the page.
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
   // Without a display to name there is none: asking SDL would only have
   // its Wayland probe complain on stderr.
   const char* forced = std::getenv("SDL_VIDEODRIVER");
@@ -255,11 +266,20 @@ void Start() {
     StartSound();
     return;
   }
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    terminal::Enter(SDL_GetError());
+  bool answered = false;
+  if (WaylandChosen() && !WaylandSeatOffered(answered) && answered) {
+    terminal::Enter("the Wayland display offers no seat: no pointer, no keyboard");
     StartSound();
     return;
   }
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    terminal::Enter(Reason("SDL found no video driver that works here").c_str());
+    StartSound();
+    return;
+  }
+  // On X11 the window surface is a plain X11 image, never a GPU renderer's
+  // texture. Wayland has no plain one in SDL: there it is a renderer's.
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!RealVideoDriver()) {
     std::string why = std::string("SDL found only its ") + SDL_GetCurrentVideoDriver() + " video driver";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -279,9 +299,10 @@ void Start() {
   OwnX11 = Window && X11PresenterStart(Window);
   if (Window && !OwnX11) Surface = SDL_GetWindowSurface(Window);
   if (!Window || (!OwnX11 && !Surface)) {
+    std::string why = Reason(Window ? "SDL gave the window no surface to draw in" : "SDL could not make a window");
     if (Window) SDL_DestroyWindow(Window);
     Window = nullptr;
-    terminal::Enter(SDL_GetError());
+    terminal::Enter(why.c_str());
     StartSound();
     return;
   }

@@ -1,0 +1,10 @@
+// What the Wayland display the window would open on offers, asked before
+// SDL starts on it: SDL 2.26 ends with a crash on a compositor without a
+// seat (no pointer, no keyboard: a headless one, a kiosk).
+#pragma once
+
+// SDL takes Wayland: it is asked to, or there is no X11 display to take.
+bool WaylandChosen();
+// The compositor answers and offers a seat; false also when it does not
+// answer (SDL then says why itself).
+bool WaylandSeatOffered(bool& answered);
