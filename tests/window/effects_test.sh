@@ -11,6 +11,7 @@ here=$(dirname "$(readlink -f "$0")")
 source "$here/xvfb.sh"
 begin_window_test "$1"
 
+source "$here/timeline.sh"
 # 10 x 10 x 2 at 8 %: sixteen mines, so that clicking every stone of the
 # first layer hits one.
 settings() { printf '10\r\n10\r\n2\r\n8\r\n2.\r\n1.\r\n'; }
@@ -18,48 +19,29 @@ settings() { printf '10\r\n10\r\n2\r\n8\r\n2.\r\n1.\r\n'; }
 # the intro, a layer deeper and back, every stone of the first layer (the
 # flash comes at the first mine), " Neu" ends the review, the window is
 # closed.
-steps=(
-  "11.0 key Return"
-  "14.0 click 160 100"
-  "17.0 key 2"
-  "18.0 key 1"
-  "19.0 stones"
-  "32.0 click 260 156"
-  "34.0 close"
-)
+steps=("11.0 key Return" "14.0 click 160 100" "17.0 key 2" "18.0 key 1")
+for i in $(seq 0 99); do
+  steps+=("$((19 + i * 15 / 100)).$(printf '%02d' $((i * 15 % 100))) click $((20 * (i % 10 + 1) - 4)) $((14 * (i / 10 + 1)))")
+done
+steps+=("36.0 click 260 156" "38.0 close")
 
 # The headless runner's model: the same timeline, and the exit alone, on
 # a timeline whose every step comes while the game waits for it, so that
 # the close comes at its time (a step that comes while the game draws is
 # taken when the drawing is done, and the later steps follow it).
-headless_script() {  # steps...
-  local t=0 s at what a b k x y
-  for s in "$@"; do
-    read -r at what a b <<<"$s"
-    printf 'wait %s\n' "$(python3 -c "print(round($at - $t, 3))")"
-    t=$at
-    case $what in
-      key) k=$a; [ "$k" = Return ] && k=enter; [ "$k" = Escape ] && k=esc; echo "key $k" ;;
-      click) echo "move $a $b"; echo "press left"; echo "release left" ;;
-      close) echo close ;;
-      stones)
-        for y in $(seq 10); do for x in $(seq 10); do
-          echo "move $((20 * x - 4)) $((14 * y))"; echo "press left"; echo "release left"; echo "wait 0.1"
-        done; done ;;
-    esac
-  done
-  echo "wait 0.8"  # the goodbye line's first tick has come, the end not yet
-  echo "sound speaker.txt"
-  echo "wait 5"
-}
 model() {  # folder steps...
   local folder=$1
   shift
   mkdir -p "$folder"
   cp "$build/KWB.PIC" "$folder/"
   settings >"$folder/KWB.DAT"
-  headless_script "$@" >"$folder/script.txt"
-  (cd "$folder" && "$build/tiefgrab-headless" script.txt >/dev/null) || true
+  {
+    timeline_script "$@"
+    echo "wait 0.8"  # the goodbye line's first tick has come, the end not yet
+    echo "sound speaker.txt"
+    echo "wait 5"
+  } >"$folder/script.txt"
+  (cd "$folder" && "$build/tiefgrab-headless" script.txt >/dev/null 2>&1) || true
 }
 model "$work/headless" "${steps[@]}"
 model "$work/headless-exit" "11.0 key Return" "14.0 click 160 100" "18.0 close"
@@ -74,24 +56,10 @@ play_in_window() {
   hog=$!
   (cd "$work/window" && SDL_AUDIODRIVER=dummy TIEFGRAB_STATS="$work/window/stats.txt" \
     exec "$build/tiefgrab" >out.txt 2>err.txt) &
-  local pid=$! start w s at what a b x y args
+  local pid=$! start w
   start=$(date +%s.%N)
   w=$(find_window "$pid" "$work/window") || return 1
-  for s in "${steps[@]}"; do
-    read -r at what a b <<<"$s"
-    sleep "$(python3 -c "print(max(0, $start + $at - $(date +%s.%N)))")"
-    case $what in
-      key) xdotool key --window "$w" "$a" ;;
-      click) click_at "$w" "$a" "$b" 1 ;;
-      close) "$build/tests/send_close" "$w" ;;
-      stones)
-        args=()
-        for y in $(seq 10); do for x in $(seq 10); do
-          args+=(mousemove --window "$w" "$(game_x $((20 * x - 4)))" "$(game_y $((14 * y)))" click 1 sleep 0.1)
-        done; done
-        xdotool "${args[@]}" ;;
-    esac
-  done
+  play_timeline_in_window "$w" "$start" "$work/window" "${steps[@]}"
   wait "$pid"
   kill "$hog" 2>/dev/null || true
   wait "$hog" 2>/dev/null || true

@@ -27,23 +27,30 @@ steps=(
 # KWB.DAT after the timeline: the options' "+" raised the mines to 2 %.
 timeline_settings() { printf '10\r\n10\r\n10\r\n1\r\n2.\r\n1.\r\n'; }
 
+# The headless runner's script of the given steps: the same actions at
+# the same moments (key, click, rclick, shot as NAME.png, close).
+timeline_script() {  # step...
+  local t=0 s at what a b k
+  for s in "$@"; do
+    read -r at what a b <<<"$s"
+    printf 'wait %s\n' "$(python3 -c "print(round($at - $t, 3))")"
+    t=$at
+    case $what in
+      key) k=$a; [ "$k" = Return ] && k=enter; [ "$k" = Escape ] && k=esc; echo "key $k" ;;
+      click) echo "move $a $b"; echo "press left"; echo "release left" ;;
+      rclick) echo "move $a $b"; echo "press right"; echo "release right" ;;
+      shot) echo "png $a.png" ;;
+      close) echo close ;;
+    esac
+  done
+}
+
 # Runs the timeline headless in FOLDER (with KWB.PIC): its pictures as
 # NAME.png, the speaker's changes as speaker.txt (milliseconds and Hz a
 # line) and the files the game wrote; recorded into RECORDING when named.
 run_timeline_headless() {  # build folder [recording]
-  local t=0 s at what a b k
   {
-    for s in "${steps[@]}"; do
-      read -r at what a b <<<"$s"
-      printf 'wait %s\n' "$(python3 -c "print(round($at - $t, 3))")"
-      t=$at
-      case $what in
-        key) k=$a; [ "$k" = Return ] && k=enter; [ "$k" = Escape ] && k=esc; echo "key $k" ;;
-        click) echo "move $a $b"; echo "press left"; echo "release left" ;;
-        rclick) echo "move $a $b"; echo "press right"; echo "release right" ;;
-        shot) echo "png $a.png" ;;
-      esac
-    done
+    timeline_script "${steps[@]}"
     echo "sound speaker.txt"
     echo "wait 5"
   } >"$2/script.txt"
@@ -66,4 +73,32 @@ replay_timeline_headless() {  # build folder recording
     echo "sound speaker.txt"
   } >"$2/replay-script.txt"
   (cd "$2" && "$1/tiefgrab-headless" --replay "$3" replay-script.txt >/dev/null)
+}
+
+# Milliseconds of a time in seconds with up to three decimals (12.5, 1.25).
+millis() {  # seconds
+  local whole=${1%.*} frac=
+  [ "$whole" != "$1" ] && frac=${1#*.}
+  frac="${frac}000"
+  echo $((10#$whole * 1000 + 10#${frac:0:3}))
+}
+
+# Plays the given steps in the game's window under Xvfb (xvfb.sh), each at
+# its moment from START (seconds of date +%s.%N); shots into FOLDER.
+play_timeline_in_window() {  # window start folder step...
+  local w=$1 start folder=$3 s at what a b left
+  start=$(millis "${2:0:14}")
+  shift 3
+  for s in "$@"; do
+    read -r at what a b <<<"$s"
+    left=$((start + $(millis "$at") - $(date +%s%3N)))
+    [ "$left" -gt 0 ] && sleep "$((left / 1000)).$(printf '%03d' $((left % 1000)))"
+    case $what in
+      key) xdotool key --window "$w" "$a" ;;
+      click) click_at "$w" "$a" "$b" 1 ;;
+      rclick) click_at "$w" "$a" "$b" 3 ;;
+      shot) shoot "$w" "$folder/$a.png" ;;
+      close) "$build/tests/send_close" "$w" ;;
+    esac
+  done
 }

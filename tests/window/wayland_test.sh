@@ -9,8 +9,9 @@
 # in order. The screens are compared with the headless runner's pictures.
 #   wayland_test.sh BUILD_DIR
 set -euo pipefail
-build=$(readlink -f "$1")
 here=$(dirname "$(readlink -f "$0")")
+source "$here/xvfb.sh"  # no X server here: only the work folder's keeping
+build=$(readlink -f "$1")
 work=$(mktemp -d)
 chmod 755 "$work"
 weston_pid=
@@ -20,13 +21,7 @@ cleanup() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
   [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null || true
   wait 2>/dev/null || true
-  if [ "$code" -ne 0 ]; then
-    rm -rf "$build/test-tmp/wayland_test-failed"
-    mkdir -p "$build/test-tmp"
-    cp -r "$work" "$build/test-tmp/wayland_test-failed" 2>/dev/null || true
-    echo "kept for a look: $build/test-tmp/wayland_test-failed" >&2
-  fi
-  rm -rf "$work"
+  end_window_test "$code"
 }
 trap cleanup EXIT
 

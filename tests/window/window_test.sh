@@ -28,18 +28,7 @@ cp "$build/KWB.PIC" "$work/window/"
 pid=$!
 start=$(date +%s.%N)
 w=$(find_window "$pid" "$work/window")
-for s in "${steps[@]}"; do
-  read -r at what a b <<<"$s"
-  now=$(date +%s.%N)
-  delay=$(python3 -c "print(max(0, $start + $at - $now))")
-  sleep "$delay"
-  case $what in
-    key) xdotool key --window "$w" "$a" ;;
-    click) click_at "$w" "$a" "$b" 1 ;;
-    rclick) click_at "$w" "$a" "$b" 3 ;;
-    shot) shoot "$w" "$work/window/$a.png" ;;
-  esac
-done
+play_timeline_in_window "$w" "$start" "$work/window" "${steps[@]}"
 wait "$pid"
 code=$?
 [ "$code" -eq 0 ] || { echo "the program ended with $code"; exit 1; }
