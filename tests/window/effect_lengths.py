@@ -16,6 +16,10 @@ EFFECTS = {
     "glide higher": [755 + 5 * k for k in range(100)],
     "flash": [(i * i) % 65536 for i in range(257, 301)],
 }
+# The glides and the flash last about a tenth of a second on the slow
+# machine: a model outside this range (ms) has lost its drawing time, and
+# the window's run of the same build would agree with it.
+MODEL_RANGE = (50, 200)
 
 
 def length(changes, tones):
@@ -50,6 +54,9 @@ def main():
             failures += 1
             continue
         ok = abs(r - m) <= FRAME_MS
+        if name != "exit" and not MODEL_RANGE[0] <= m <= MODEL_RANGE[1]:
+            print(f"FAIL {name}: {m:.0f} ms modelled, not about a tenth of a second")
+            ok = False
         failures += not ok
         print(f"{'ok  ' if ok else 'FAIL'} {name}: {r:.1f} ms in the window, {m:.0f} ms modelled")
     return 1 if failures else 0
