@@ -7,10 +7,12 @@
 # the change made there. Beside them the page's own tests: what it says
 # and which keys it leaves to the browser (page_test.mjs), a game played
 # on a touch screen (touch_test.mjs), and what the browser gets from the
-# site and its server: compression, the manifest, offline (site_test.mjs).
-# Chromium's recording of the timeline, played by the runner, gives every
-# shot, the speaker's changes and the files of the page's run; the
-# runner's recording plays in the page to the runner's pictures.
+# site and its server: compression, the manifest, offline (site_test.mjs),
+# and the mine flash's length at devicePixelRatio 1, 2 and 3 and with the
+# CPU throttled (flash_test.mjs). Chromium's recording of the timeline,
+# played by the runner, gives every shot, the speaker's changes and the
+# files of the page's run; the runner's recording plays in the page to the
+# runner's pictures.
 #   web_test.sh BUILD_DIR SITE_DIR
 set -euo pipefail
 here=$(dirname "$(readlink -f "$0")")
@@ -51,6 +53,7 @@ run firefox node "$here/firefox_test.mjs" "$site" "$work" "$work/steps.txt"
 run page node "$here/page_test.mjs" "$site"
 run touch node "$here/touch_test.mjs" "$site"
 run site node "$here/site_test.mjs" "$site"
+run flash node "$here/flash_test.mjs" "$build" "$site"
 for p in "${pids[@]}"; do
   wait "${p%%:*}" || failed=1
   cat "$work/${p#*:}.log"
