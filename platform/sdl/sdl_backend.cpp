@@ -237,6 +237,22 @@ static std::string Reason(const char* ours) {
   return why;
 }
 
+// Why SDL fell back to a driver without a screen: the displays named in
+// the environment that did not answer, or the driver the player chose.
+static std::string NoDisplayAnswered(const char* forced) {
+  std::string why;
+  if (!(forced && *forced)) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+      const char* value = std::getenv(name);
+      if (!value || !*value) continue;
+      if (!why.empty()) why += ", ";
+      why += std::string(name[0] == 'D' ? "no X server" : "no Wayland compositor") + " answers at " + name + "=" + value;
+    }
+  }
+  if (why.empty()) why = std::string("SDL found only its ") + SDL_GetCurrentVideoDriver() + " video driver";
+  return why;
+}
+
 // SDL falls back to drivers without a screen when there is no display
 // (an ssh session, a text console): those are no display for the game.
 bool RealVideoDriver() {
@@ -281,7 +297,7 @@ void Start() {
   // texture. Wayland has no plain one in SDL: there it is a renderer's.
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!RealVideoDriver()) {
-    std::string why = std::string("SDL found only its ") + SDL_GetCurrentVideoDriver() + " video driver";
+    std::string why = NoDisplayAnswered(forced);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     terminal::Enter(why.c_str());
     StartSound();

@@ -5,6 +5,7 @@ notice, takes a key, says that there is no mouse and ends with 0; its stderr
 carries only the game's own lines, one of them saying what happens. With
 endless input (< /dev/zero) it ends the same way, with no more memory than
 on the terminal and under 20 MB (a sanitizer's build: the comparison only).
+A DISPLAY or WAYLAND_DISPLAY that names a display nobody serves is said so.
     no_display.py TIEFGRAB [--sanitized]"""
 import os
 import pty
@@ -117,11 +118,29 @@ def endless_input(program, problems, terminal_peak, sanitized):
         print("peak memory: %d kB on a terminal, %d kB with endless input" % (terminal_peak, peak))
 
 
+def displays_nobody_serves(program, problems):
+    """An ssh session's stale DISPLAY, a WAYLAND_DISPLAY left behind: the
+    game names the display that did not answer."""
+    number = next(n for n in range(873, 999) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+    runtime = tempfile.mkdtemp()  # a login's runtime folder, no compositor in it
+    for name, value, said in (("DISPLAY", ":%d" % number, "no X server answers at DISPLAY=:%d" % number),
+                              ("WAYLAND_DISPLAY", "wayland-gone", "no Wayland compositor answers at "
+                               "WAYLAND_DISPLAY=wayland-gone")):
+        folder = tempfile.mkdtemp()
+        env = dict(environment(), XDG_RUNTIME_DIR=runtime, **{name: value})
+        p = subprocess.run([program], stdin=subprocess.DEVNULL, capture_output=True, text=True, cwd=folder,
+                           env=env, timeout=30)
+        if said not in p.stderr:
+            problems.append("%s=%s: stderr does not say %r: %r" % (name, value, said, p.stderr))
+        check_end(p.stdout, p.stderr, p.returncode << 8, problems)
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     problems = []
     terminal_peak = on_a_terminal(program, problems)
     endless_input(program, problems, terminal_peak, "--sanitized" in sys.argv[2:])
+    displays_nobody_serves(program, problems)
     for p in problems:
         print(p)
     if not problems:
