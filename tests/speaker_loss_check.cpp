@@ -57,19 +57,23 @@ int main(int argc, char** argv) {
   const int Tones = 30;
   auto hz = [](int k) { return 300 + 50 * k; };
   timing::Delay(200);
+  // The moments the program made each change, which its samples stand
+  // for: on a busy machine a wait ends late, and the clock read after a
+  // change may come some ms after it.
+  auto Made = [] { return double(audio::LastChangeMicros()) / 1000; };
   std::vector<double> made;  // program time each tone began, ms
   double back = 0;           // when the server came back
   for (int k = 0; k < Tones; k++) {
     speaker::Sound(unsigned(hz(k)));
-    made.push_back(double(backend::NowMicros()) / 1000);
+    made.push_back(Made());
     if (k == 5) {
+      back = double(backend::NowMicros()) / 1000 + 600;
       audio::LoseDeviceForTest(600000);
-      back = made.back() + 600;
     }
     timing::Delay(100);
   }
   speaker::NoSound();
-  made.push_back(double(backend::NowMicros()) / 1000);
+  made.push_back(Made());
   timing::Delay(300);
   backend::Shutdown(0);
 
