@@ -277,19 +277,33 @@ void Start() {
   // Without a display to name there is none: asking SDL would only have
   // its Wayland probe complain on stderr.
   const char* forced = std::getenv("SDL_VIDEODRIVER");
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !(forced && *forced)) {
+  auto named = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  if (!named("DISPLAY") && !named("WAYLAND_DISPLAY") && !(forced && *forced)) {
     terminal::Enter("neither DISPLAY nor WAYLAND_DISPLAY is set");
     StartSound();
     return;
   }
-  bool answered = false;
-  if (WaylandChosen() && !WaylandSeatOffered(answered) && answered) {
-    terminal::Enter("the Wayland display offers no seat: no pointer, no keyboard");
-    StartSound();
-    return;
+  // A compositor without a seat is left out: on X11 alone if there is one
+  // to try (SDL would go on to Wayland when the X server does not answer).
+  constexpr char NoSeat[] = "the Wayland display offers no seat: no pointer, no keyboard";
+  bool answered = false, seatless = false;
+  if (WaylandMayBeTried() && !WaylandSeatOffered(answered) && answered) {
+    if (!X11MayBeTried()) {
+      terminal::Enter(NoSeat);
+      StartSound();
+      return;
+    }
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    seatless = true;
   }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    terminal::Enter(Reason("SDL found no video driver that works here").c_str());
+    std::string why = seatless ? std::string("no X server answers at DISPLAY=") +
+                                     (named("DISPLAY") ? std::getenv("DISPLAY") : "") + ", and " + NoSeat
+                               : Reason("SDL found no video driver that works here");
+    terminal::Enter(why.c_str());
     StartSound();
     return;
   }

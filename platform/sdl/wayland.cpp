@@ -5,13 +5,24 @@
 #include <cstdlib>
 #include <cstring>
 
-bool WaylandChosen() {
-  const char* forced = std::getenv("SDL_VIDEODRIVER");
-  if (forced && *forced) return std::strncmp(forced, "wayland", 7) == 0;
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return !(x11 && *x11) && wayland && *wayland;
+static bool Named(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
 }
+
+static bool Forced(const char* driver) {
+  const char* forced = std::getenv("SDL_VIDEODRIVER");
+  return forced && *forced && std::strstr(forced, driver);
+}
+
+bool WaylandMayBeTried() {
+  if (Named("SDL_VIDEODRIVER")) return Forced("wayland");
+  // SDL tries Wayland when X11 does not answer too, on WAYLAND_DISPLAY or
+  // the runtime folder's wayland-0.
+  return Named("WAYLAND_DISPLAY") || Named("XDG_RUNTIME_DIR");
+}
+
+bool X11MayBeTried() { return Named("SDL_VIDEODRIVER") ? Forced("x11") : Named("DISPLAY"); }
 
 bool WaylandSeatOffered(bool& answered) {
   answered = false;

@@ -3,8 +3,10 @@
 // seat (no pointer, no keyboard: a headless one, a kiosk).
 #pragma once
 
-// SDL takes Wayland: it is asked to, or there is no X11 display to take.
-bool WaylandChosen();
+// SDL may end on Wayland: it is asked to, or a Wayland display is named
+// (SDL tries it when X11 does not answer); and may take X11.
+bool WaylandMayBeTried();
+bool X11MayBeTried();
 // The compositor answers and offers a seat; false also when it does not
 // answer (SDL then says why itself).
 bool WaylandSeatOffered(bool& answered);

@@ -56,10 +56,12 @@ stop_weston() {
 }
 
 # The game as a Wayland session starts it: no X server to fall back on.
-start_game() {  # folder
+start_game() {  # folder [NAME=VALUE...]
   mkdir -p "$1"
   cp "$build/KWB.PIC" "$1/"
-  (cd "$1" && exec env -u DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$build/tiefgrab" </dev/null \
+  local folder=$1
+  shift
+  (cd "$folder" && exec env -u DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$@" "$build/tiefgrab" </dev/null \
     >out.txt 2>err.txt) &
   game_pid=$!
 }
@@ -108,17 +110,22 @@ shoot() {  # file x y w h
   convert "$work/shot.ppm" -crop "$4x$5+$2+$3" +repage "$1"
 }
 
-echo "-- a Wayland display without a seat"
+echo "-- a Wayland display without a seat, alone and beside an X display nobody serves"
 start_weston seatless
-start_game "$work/seatless"
-code=0
-timeout 60 tail --pid="$game_pid" -f /dev/null || true
-wait "$game_pid" || code=$?
-game_pid=
-[ "$code" -eq 0 ] || { echo "the game ended with $code"; cat "$work/seatless/err.txt"; exit 1; }
-grep -q "no window (the Wayland display offers no seat" "$work/seatless/err.txt" || {
-  echo "no reason on stderr:"; cat "$work/seatless/err.txt"; exit 1; }
-grep -q "Kein Maus-Treiber erkannt !" "$work/seatless/out.txt" || { echo "no message for the mouse"; exit 1; }
+stale=$(for n in $(seq 917 999); do [ -e "/tmp/.X11-unix/X$n" ] || { echo ":$n"; break; }; done)
+for case in "seatless|no window (the Wayland display offers no seat" \
+  "seatless-stale-x|no window (no X server answers at DISPLAY=$stale, and the Wayland display offers no seat"; do
+  name=${case%%|*}
+  if [ "$name" = seatless ]; then start_game "$work/$name"; else start_game "$work/$name" DISPLAY="$stale"; fi
+  code=0
+  timeout 60 tail --pid="$game_pid" -f /dev/null || true
+  wait "$game_pid" || code=$?
+  game_pid=
+  [ "$code" -eq 0 ] || { echo "$name: the game ended with $code"; cat "$work/$name/err.txt"; exit 1; }
+  grep -qF "${case#*|}" "$work/$name/err.txt" || {
+    echo "$name: no reason on stderr:"; cat "$work/$name/err.txt"; exit 1; }
+  grep -q "Kein Maus-Treiber erkannt !" "$work/$name/out.txt" || { echo "$name: no message for the mouse"; exit 1; }
+done
 stop_weston
 
 # The headless runner's pictures of the same moments: the mark on stone
