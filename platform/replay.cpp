@@ -381,6 +381,17 @@ uint32_t Hundredths(const timing::DosTime& t) {
 // ---- set-up -------------------------------------------------------------
 
 bool Record(const std::string& path, const std::string& gameVersion, std::string& error) {
+  // An earlier recording may be recorded over, nothing else: a slip of the
+  // name must not cost the highscores or the settings.
+  if (FILE* old = std::fopen(path.c_str(), "rb")) {
+    uint8_t head[MagicSize];
+    size_t n = std::fread(head, 1, MagicSize, old);
+    std::fclose(old);
+    if (n > 0 && (n < MagicSize || std::memcmp(head, Magic, MagicSize) != 0)) {
+      error = "will not record into " + path + ": it holds something other than a recording";
+      return false;
+    }
+  }
   fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
     error = "cannot record into " + path + ": " + std::strerror(errno);

@@ -382,6 +382,28 @@ TEST(Replay, OtherAnswersNeverCrashTheGame) {
 
 // Damaged, cut and foreign recordings: exit code 2 and a message saying
 // which, nothing played (but a cut recording, up to its cut).
+TEST(Replay, ARecordingGoesOverAnEarlierOneAndNothingElse) {
+  // A slip of the name (--record KWB.Hai) leaves the highscores as they are.
+  auto dir = FolderWith("replay-over", SmallField);
+  WriteBytes(dir / "script.txt", ToGame + "key esc\nwait 1\nkey enter\nwait 10\n");
+  const std::string text = "Anna\r\n12\r\n";
+  const std::vector<uint8_t> scores(text.begin(), text.end());
+  WriteBytes(dir / "KWB.Hai", text);
+  auto refused = RunWith(dir, "script.txt --record KWB.Hai");
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_NE(refused.err.find("will not record into KWB.Hai"), std::string::npos) << refused.err;
+  EXPECT_TRUE(refused.File("KWB.Hai") == scores);
+  // An earlier recording, and an empty file, are recorded over.
+  auto first = RunWith(dir, "script.txt --record rec.tgr");
+  ASSERT_EQ(first.code, 0) << first.err;
+  WriteBytes(dir / "empty.tgr", std::string());
+  for (const char* name : {"rec.tgr", "empty.tgr"}) {
+    auto again = RunWith(dir, std::string("script.txt --record ") + name);
+    EXPECT_EQ(again.code, 0) << name << ": " << again.err;
+    EXPECT_GT(again.File(name).size(), 100u) << name;
+  }
+}
+
 TEST(Replay, DamagedCutAndForeignRecordingsAreToldApart) {
   auto live = Record(FolderWith("replay-bad-live", SmallField), ToGame + "wait 6\nkey esc\nwait 1\nkey enter\nwait 10\n");
   ASSERT_EQ(live.code, 0);
