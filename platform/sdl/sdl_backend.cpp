@@ -239,14 +239,18 @@ static std::string Reason(const char* ours) {
 
 // Why SDL fell back to a driver without a screen: the displays named in
 // the environment that did not answer, or the driver the player chose.
+static std::string NotAnswering(const char* name) {
+  return std::string(name[0] == 'D' ? "no X server" : "no Wayland compositor") + " answers at " + name + "=" +
+         (Named(name) ? Named(name) : "");
+}
+
 static std::string NoDisplayAnswered(const char* forced) {
   std::string why;
-  if (!(forced && *forced)) {
+  if (!forced) {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-      const char* value = std::getenv(name);
-      if (!value || !*value) continue;
+      if (!Named(name)) continue;
       if (!why.empty()) why += ", ";
-      why += std::string(name[0] == 'D' ? "no X server" : "no Wayland compositor") + " answers at " + name + "=" + value;
+      why += NotAnswering(name);
     }
   }
   if (why.empty()) why = std::string("SDL found only its ") + SDL_GetCurrentVideoDriver() + " video driver";
@@ -276,12 +280,8 @@ void Start() {
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
   // Without a display to name there is none: asking SDL would only have
   // its Wayland probe complain on stderr.
-  const char* forced = std::getenv("SDL_VIDEODRIVER");
-  auto named = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-  };
-  if (!named("DISPLAY") && !named("WAYLAND_DISPLAY") && !(forced && *forced)) {
+  const char* forced = Named("SDL_VIDEODRIVER");
+  if (!Named("DISPLAY") && !Named("WAYLAND_DISPLAY") && !forced) {
     terminal::Enter("neither DISPLAY nor WAYLAND_DISPLAY is set");
     StartSound();
     return;
@@ -300,8 +300,7 @@ void Start() {
     seatless = true;
   }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::string why = seatless ? std::string("no X server answers at DISPLAY=") +
-                                     (named("DISPLAY") ? std::getenv("DISPLAY") : "") + ", and " + NoSeat
+    std::string why = seatless ? NotAnswering("DISPLAY") + ", and " + NoSeat
                                : Reason("SDL found no video driver that works here");
     terminal::Enter(why.c_str());
     StartSound();

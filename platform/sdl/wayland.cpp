@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
-static bool Named(const char* name) {
+const char* Named(const char* name) {
   const char* value = std::getenv(name);
-  return value && *value;
+  return value && *value ? value : nullptr;
 }
 
 static bool Forced(const char* driver) {
-  const char* forced = std::getenv("SDL_VIDEODRIVER");
-  return forced && *forced && std::strstr(forced, driver);
+  const char* forced = Named("SDL_VIDEODRIVER");
+  return forced && std::strstr(forced, driver);
 }
 
 bool WaylandMayBeTried() {
@@ -22,7 +22,7 @@ bool WaylandMayBeTried() {
   return Named("WAYLAND_DISPLAY") || Named("XDG_RUNTIME_DIR");
 }
 
-bool X11MayBeTried() { return Named("SDL_VIDEODRIVER") ? Forced("x11") : Named("DISPLAY"); }
+bool X11MayBeTried() { return Named("SDL_VIDEODRIVER") ? Forced("x11") : Named("DISPLAY") != nullptr; }
 
 bool WaylandSeatOffered(bool& answered) {
   answered = false;

@@ -3,6 +3,8 @@
 // seat (no pointer, no keyboard: a headless one, a kiosk).
 #pragma once
 
+// The environment's value of NAME, or null where it is unset or empty.
+const char* Named(const char* name);
 // SDL may end on Wayland: it is asked to, or a Wayland display is named
 // (SDL tries it when X11 does not answer); and may take X11.
 bool WaylandMayBeTried();
