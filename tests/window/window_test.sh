@@ -72,7 +72,10 @@ echo "the recording: $(stat -c %s "$work/window/recording.tgr") bytes for a time
 [ $failed -eq 0 ] || exit 1
 
 # The recording in the window, at its pace: the main screen in time, then
-# a key ends it (with 0, and no file written).
+# a key ends it (with 0, and no file written). The shot comes midway
+# between the main screen's drawing (done by 15 s) and the pointer's move
+# to the right click (17.5 s): on a busy machine taking the shot starts
+# late and takes its time, and it would find the next step on the screen.
 mkdir -p "$work/shown"
 cp "$build/KWB.PIC" "$work/shown/"
 (cd "$work/shown" && SDL_AUDIODRIVER=dummy exec "$build/tiefgrab" --replay "$work/window/recording.tgr" \
@@ -80,7 +83,7 @@ cp "$build/KWB.PIC" "$work/shown/"
 pid=$!
 start=$(date +%s.%N)
 w=$(find_window "$pid" "$work/shown")
-sleep "$(python3 -c "print(max(0, $start + 17.0 - $(date +%s.%N)))")"
+sleep "$(python3 -c "print(max(0, $start + 16.2 - $(date +%s.%N)))")"
 shoot "$w" "$work/shown/main.png"
 xdotool key --window "$w" space
 wait "$pid" || { echo "the replay in the window ended with $?"; exit 1; }
