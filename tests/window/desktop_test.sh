@@ -84,7 +84,7 @@ echo "-- the X server goes away in the options dialog"
 start_game "$work/gone"
 to_main_screen "$w"
 raise_percentage "$w"
-kill -KILL "$XVFB_PID"
+kill_xvfb
 ended_in_order "$work/gone" "the lost display"
 if grep -v '^tiefgrab: ' "$work/gone/err.txt"; then echo "stderr carries more than the game's own lines"; exit 1; fi
 echo "desktop test passed"

@@ -63,6 +63,7 @@ play_in_window() {
   wait "$pid"
   kill "$hog" 2>/dev/null || true
   wait "$hog" 2>/dev/null || true
+  hog=
   python3 "$here/effect_lengths.py" "$work/headless/speaker.txt" "$work/headless-exit/speaker.txt" 18.0 \
     "$work/window/stats.txt"
 }

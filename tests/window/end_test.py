@@ -29,10 +29,10 @@ SEEDED = {"KWB.DAT": b"5\r\n5\r\n5\r\n8\r\nq.\r\nw.\r\n",
           "KWB.Hai": b"".join(b"Anna      \r\n" + bytes([(ord("7") - 100) % 256]) + b"\r\n" for _ in range(48))}
 
 
-def start_xvfb():
+def start_xvfb(log):
     read, write = os.pipe()
     x = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-ac", "-nolisten", "tcp"],
-                         pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                         pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=log)
     os.close(write)
     number = b""
     while not number.endswith(b"\n"):
@@ -50,7 +50,8 @@ class Game:
         self.folder = os.path.join(work, name)
         os.makedirs(os.path.join(self.folder, "home"))
         os.symlink(os.path.join(build, "KWB.PIC"), os.path.join(self.folder, "KWB.PIC"))
-        self.xvfb, self.display = start_xvfb()
+        with open(os.path.join(self.folder, "xvfb.txt"), "w") as log:
+            self.xvfb, self.display = start_xvfb(log)
         self.env = dict(os.environ, DISPLAY=self.display, HOME=os.path.join(self.folder, "home"),
                         SDL_AUDIODRIVER="dummy", XDG_CONFIG_HOME="")
         self.env.pop("WAYLAND_DISPLAY", None)
@@ -157,6 +158,19 @@ class Game:
             return "ended with %d" % self.process.returncode
         return ""
 
+    def not_started(self):
+        """What is known of a game whose window never came: whether its X
+        server was still there, and the game's last words."""
+        if self.xvfb.poll() is None:
+            server = "its Xvfb on %s was still running" % self.display
+        else:
+            server = "its Xvfb on %s had ended with %d" % (self.display, self.xvfb.returncode)
+        self.process.kill()
+        self.waiter.join()
+        self.stop_xvfb()
+        said = open(os.path.join(self.folder, "err.txt")).read().split("\n")
+        return "%s; the game said: %s" % (server, " | ".join(line for line in said if line) or "nothing")
+
     def stop_xvfb(self):
         if self.xvfb.poll() is None:
             self.xvfb.kill()
@@ -165,7 +179,7 @@ class Game:
 
 def signalled(game, sig, kill_display_after=None):
     game.acted = time.time()
-    os.kill(game.process.pid, sig)
+    game.process.send_signal(sig)  # not to a number that another process may have by now
     if kill_display_after is not None:
         time.sleep(kill_display_after)
         game.xvfb.kill()
@@ -244,10 +258,8 @@ def main():
             d.join()
         for (what, _, act, within, goodbye), game in games:
             if game.window is None:
-                print("%s: the game did not start" % what)
+                print("%s: the game did not start (%s)" % (what, game.not_started()))
                 failed += 1
-                game.process.kill()
-                game.stop_xvfb()
                 continue
             act(game)
             problems, took = check(game, within, goodbye=goodbye)

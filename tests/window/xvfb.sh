@@ -53,11 +53,20 @@ start_xvfb() {
   return 1
 }
 
+# Once it has ended its number may be another process's: it is forgotten.
 stop_xvfb() {
   if [ -n "${XVFB_PID:-}" ]; then
     kill "$XVFB_PID" 2>/dev/null || true
     wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=
   fi
+}
+
+# The X server gone at once, as when it crashes.
+kill_xvfb() {
+  kill -KILL "$XVFB_PID"
+  wait "$XVFB_PID" 2>/dev/null || true
+  XVFB_PID=
 }
 
 # The game's window id, waiting for it to appear. With the game's process
