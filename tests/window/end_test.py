@@ -30,8 +30,10 @@ SEEDED = {"KWB.DAT": b"5\r\n5\r\n5\r\n8\r\nq.\r\nw.\r\n",
 
 
 def start_xvfb(log):
+    """A display of its own that stays up between clients (see xvfb.sh)."""
     read, write = os.pipe()
-    x = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-ac", "-nolisten", "tcp"],
+    x = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-ac", "-nolisten", "tcp",
+                          "-noreset"],
                          pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=log)
     os.close(write)
     number = b""

@@ -29,10 +29,14 @@ end_window_test() {  # exit code
 
 # Xvfb picks a free display itself and writes its number once it accepts
 # clients, so two tests never share a display, not even one still ending.
+# Without -noreset an X server starts over each time its last client
+# leaves, and drops the connections that come meanwhile: a game started
+# as the readiness check or a window search ends finds no X server there
+# (1 start in 50 under load).
 start_xvfb() {
   local numfile
   numfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -ac -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -ac -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 300); do
     if [ -s "$numfile" ] && grep -q '^[0-9][0-9]*$' "$numfile"; then
