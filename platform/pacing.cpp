@@ -41,19 +41,23 @@ static bool mouseReadWaits = false;
 // steps, up to MaxLateMicros: a longer stall is not made up. It starts anew
 // from the present with the first step after a wait of another kind (a
 // clock read, a wait for input) or after more than a frame of the
-// program's own work (a Delay after a long computation still waits).
+// program's own work (a Delay after a long computation still waits). Its
+// work is what the machine gave it: on a busy machine a step preempted
+// for longer than a frame was held up, not working.
 static uint64_t scheduleAt = 0;
 static bool scheduleTaken = true;
-static uint64_t awakeSince = 0;      // the end of the last step or wait
+static uint64_t workSince = 0;       // at the end of the last step or wait
 static uint64_t unshownDrawing = 0;  // drawing since the last wait
 constexpr uint64_t MaxLateMicros = 50000;
 
+static void Awake() { workSince = backend::WorkMicros(); }
+
 static uint64_t Schedule() {
   uint64_t now = backend::NowMicros();
-  if (scheduleTaken || now - awakeSince > FrameMicros) scheduleAt = now;
+  if (scheduleTaken || backend::WorkMicros() - workSince > FrameMicros) scheduleAt = now;
   else if (scheduleAt + MaxLateMicros < now) scheduleAt = now - MaxLateMicros;
   scheduleTaken = false;
-  awakeSince = now;
+  Awake();
   return scheduleAt;
 }
 
@@ -122,7 +126,7 @@ static bool WaitUntil(uint64_t until, bool wakeOnInput) {
 // Waits for the schedule.
 static void WaitForSchedule() {
   WaitUntil(scheduleAt, false);
-  awakeSince = backend::NowMicros();
+  Awake();
 }
 
 // The drawing time not yet waited for, for a wait of another kind that
@@ -234,7 +238,7 @@ void DrawingCost(uint64_t micros) {
     backend::PresentFrame();
     lastPresent = backend::NowMicros();
   }
-  awakeSince = backend::NowMicros();
+  Awake();
 }
 
 // A speaker change comes after the drawing before it, as on the slow

@@ -47,6 +47,7 @@ const char* Name() { return "headless"; }
 bool HasDisplay() { return true; }
 bool HasPointer() { return true; }
 uint64_t NowMicros() { return headless::vnow; }
+uint64_t WorkMicros() { return headless::vnow; }  // the model's work is its drawing time
 uint64_t TimeOfDayMicros() { return (headless::startTimeOfDay + headless::vnow) % (86400ull * 1000000); }
 
 void Pump() {

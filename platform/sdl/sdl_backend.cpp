@@ -351,6 +351,13 @@ bool HasDisplay() { return Window != nullptr; }
 bool HasPointer() { return Window != nullptr; }
 uint64_t NowMicros() { return Now(); }
 
+// The game's thread's processor time: the pacing runs on it.
+uint64_t WorkMicros() {
+  timespec t;
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return Now();
+  return uint64_t(t.tv_sec) * 1000000 + uint64_t(t.tv_nsec) / 1000;
+}
+
 uint64_t TimeOfDayMicros() {
   timeval tv;
   gettimeofday(&tv, nullptr);

@@ -103,6 +103,7 @@ const char* Name() { return "page"; }
 bool HasDisplay() { return true; }
 bool HasPointer() { return true; }
 uint64_t NowMicros() { return Now(); }
+uint64_t WorkMicros() { return Now(); }  // a page has no clock of its own time on the processor
 uint64_t TimeOfDayMicros() {
   return (uint64_t(page_day_ms() * 1000.0) + Skipped) % (86400ull * 1000000);
 }
