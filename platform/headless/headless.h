@@ -22,6 +22,9 @@ void SetHandlers(DueHandler due, NextTimeHandler next);
 
 void SetStartTimeOfDay(uint64_t microsSinceMidnight);
 uint64_t VirtualNow();
+// Time passing while the program runs, as on a real machine: its own
+// computing (working), or the machine busy with other programs.
+void PassTime(uint64_t micros, bool working);
 const std::vector<SpeakerChange>& SpeakerLog();
 // The log is kept only when a script asks for it (it grows with the music).
 void KeepSpeakerLog(bool keep);

@@ -10,6 +10,7 @@
 namespace headless {
 
 static uint64_t vnow = 0;
+static uint64_t heldUp = 0;  // of vnow, the time other programs had the machine
 static uint64_t startTimeOfDay = 12ull * 3600 * 1000000;
 static DueHandler dueHandler = nullptr;
 static NextTimeHandler nextHandler = nullptr;
@@ -24,6 +25,10 @@ void SetHandlers(DueHandler due, NextTimeHandler next) {
 }
 void SetStartTimeOfDay(uint64_t micros) { startTimeOfDay = micros; }
 uint64_t VirtualNow() { return vnow; }
+void PassTime(uint64_t micros, bool working) {
+  vnow += micros;
+  if (!working) heldUp += micros;
+}
 const std::vector<SpeakerChange>& SpeakerLog() { return speakerLog; }
 uint64_t FramesPresented() { return core::FramesPresented; }
 void SetExitHook(void (*hook)(int)) { exitHook = hook; }
@@ -47,7 +52,7 @@ const char* Name() { return "headless"; }
 bool HasDisplay() { return true; }
 bool HasPointer() { return true; }
 uint64_t NowMicros() { return headless::vnow; }
-uint64_t WorkMicros() { return headless::vnow; }  // the model's work is its drawing time
+uint64_t WorkMicros() { return headless::vnow - headless::heldUp; }
 uint64_t TimeOfDayMicros() { return (headless::startTimeOfDay + headless::vnow) % (86400ull * 1000000); }
 
 void Pump() {
