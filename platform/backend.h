@@ -12,8 +12,9 @@ const char* Name();            // which backend: "window", "page", "headless"
 bool HasDisplay();             // the VGA adapter
 bool HasPointer();             // the mouse driver
 uint64_t NowMicros();          // monotonic, since start
-// The program's own work so far, on the clock of NowMicros: the time the
-// machine gave it, without the time it was held up by other programs.
+// The processor time of the game's thread so far, in microseconds (not
+// since the start): the time the machine gave it, without the time other
+// programs had the machine.
 uint64_t WorkMicros();
 uint64_t TimeOfDayMicros();    // local time since midnight
 void Pump();                   // take pending input without waiting

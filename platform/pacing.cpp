@@ -42,8 +42,8 @@ static bool mouseReadWaits = false;
 // from the present with the first step after a wait of another kind (a
 // clock read, a wait for input) or after more than a frame of the
 // program's own work (a Delay after a long computation still waits). Its
-// work is what the machine gave it: on a busy machine a step preempted
-// for longer than a frame was held up, not working.
+// work is the game thread's processor time: on a busy machine a step
+// preempted for longer than a frame was held up, not working.
 static uint64_t scheduleAt = 0;
 static bool scheduleTaken = true;
 static uint64_t workSince = 0;       // at the end of the last step or wait

@@ -12,7 +12,7 @@ namespace {
 // after the first, and the time the three took.
 uint64_t ThreeSteps(bool working) {
   core::EnsureStarted();
-  core::WaitMicros(100000, false);  // a wait of another kind: the schedule starts anew
+  core::WaitMicros(100000, false);  // whatever came before is done with
   uint64_t start = headless::VirtualNow();
   core::DrawingCost(20000);
   headless::PassTime(30000, working);

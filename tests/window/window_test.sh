@@ -74,8 +74,9 @@ echo "the recording: $(stat -c %s "$work/window/recording.tgr") bytes for a time
 # The recording in the window, at its pace: the main screen in time, then
 # a key ends it (with 0, and no file written). The shot comes midway
 # between the main screen's drawing (done by 15 s) and the pointer's move
-# to the right click (17.5 s): on a busy machine taking the shot starts
-# late and takes its time, and it would find the next step on the screen.
+# to the right click (17.5 s on the timeline, a little earlier on the
+# recording's clock): on a busy machine taking the shot starts late and
+# takes its time, and it would find the next step on the screen.
 mkdir -p "$work/shown"
 cp "$build/KWB.PIC" "$work/shown/"
 (cd "$work/shown" && SDL_AUDIODRIVER=dummy exec "$build/tiefgrab" --replay "$work/window/recording.tgr" \

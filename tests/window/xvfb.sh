@@ -32,7 +32,7 @@ end_window_test() {  # exit code
 # Without -noreset an X server starts over each time its last client
 # leaves, and drops the connections that come meanwhile: a game started
 # as the readiness check or a window search ends finds no X server there
-# (1 start in 50 under load).
+# (13 starts of 720 under load).
 start_xvfb() {
   local numfile
   numfile=$(mktemp)
