@@ -53,11 +53,11 @@ constexpr uint64_t MaxLateMicros = 50000;
 static void Awake() { workSince = backend::WorkMicros(); }
 
 static uint64_t Schedule() {
-  uint64_t now = backend::NowMicros();
-  if (scheduleTaken || backend::WorkMicros() - workSince > FrameMicros) scheduleAt = now;
+  uint64_t now = backend::NowMicros(), work = backend::WorkMicros();
+  if (scheduleTaken || work - workSince > FrameMicros) scheduleAt = now;
   else if (scheduleAt + MaxLateMicros < now) scheduleAt = now - MaxLateMicros;
   scheduleTaken = false;
-  Awake();
+  workSince = work;
   return scheduleAt;
 }
 
