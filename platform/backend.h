@@ -22,7 +22,9 @@ void Pump();                   // take pending input without waiting
 // after meanwhile); true when input arrived.
 bool WaitForInput(uint64_t micros);
 void PresentFrame();           // show the current screen now
-void SpeakerChange(uint32_t divisor, unsigned requestedHz);  // 0 = silent
+// A speaker change (divisor 0 = silent) at its moment on the slow
+// machine's schedule (core::SpeakerMoment), at most the present.
+void SpeakerChange(uint32_t divisor, unsigned requestedHz, uint64_t atMicros);
 void WarpPointer(int x, int y);
 // What the game reads the keys for from now on: single keys, a line of text
 // (a name: a backend may show a keyboard for it), or whatever key comes next

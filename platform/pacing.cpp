@@ -249,6 +249,11 @@ void PayDrawing() {
   if (Schedule() > backend::NowMicros()) WaitForSchedule();
 }
 
+uint64_t SpeakerMoment() {
+  uint64_t now = backend::NowMicros();
+  return scheduleTaken ? now : std::min(scheduleAt, now);
+}
+
 // A replayed call comes at its moment: the window shows the run at its
 // pace, the runner's virtual clock goes there. The drawing before it was
 // paid for within that time.

@@ -21,7 +21,7 @@ void Sound(unsigned hz) {
   if (divisor == 0) divisor = 0x10000;
   currentDivisor = divisor;
   replay::SpeakerChanged(hz);
-  backend::SpeakerChange(divisor, hz);
+  backend::SpeakerChange(divisor, hz, core::SpeakerMoment());
 }
 
 void NoSound() {
@@ -30,7 +30,7 @@ void NoSound() {
   core::PayDrawing();
   currentDivisor = 0;
   replay::SpeakerChanged(0);
-  backend::SpeakerChange(0, 0);
+  backend::SpeakerChange(0, 0, core::SpeakerMoment());
 }
 
 }  // namespace speaker

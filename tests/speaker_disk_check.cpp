@@ -53,10 +53,10 @@ static void Check(bool ok, const char* what, double value) {
   if (!ok) failures++;
 }
 
-// The moment the program made the change just made: the samples that
-// follow it stand for the program's time from there on. A wait on a busy
-// machine may end late, so the sound is compared with these moments,
-// never with the waits asked for.
+// The moment of the change just made, where the program's schedule
+// stood: the samples that follow it stand for the program's time from
+// there on. A wait on a busy machine may end late, so the sound is
+// compared with these moments, never with the waits asked for.
 static double Made() { return double(audio::LastChangeMicros()); }
 
 int main(int argc, char** argv) {

@@ -72,8 +72,8 @@ bool WaitForInput(uint64_t micros) {
 
 void PresentFrame() { core::FramePresented(); }
 
-void SpeakerChange(uint32_t divisor, unsigned hz) {
-  if (headless::keepLog) headless::speakerLog.push_back({headless::vnow, hz, divisor});
+void SpeakerChange(uint32_t divisor, unsigned hz, uint64_t at) {
+  if (headless::keepLog) headless::speakerLog.push_back({at, hz, divisor});
 }
 
 void WarpPointer(int, int) {}

@@ -20,12 +20,12 @@ namespace audio {
 inline constexpr char PulseLatencyMsec[] = "30";
 
 void Start();                                 // after the video start
-void Change(uint64_t nowMicros, uint32_t divisor);  // 0 = silent
+void Change(uint64_t atMicros, uint32_t divisor);  // 0 = silent; at its moment, at most now
 // A key or a click has come: a sound may follow at once, so a closed
 // stream opens now, ready for it (and closes again after the silence).
 void Prepare(uint64_t nowMicros);
 bool StreamOpen();                            // for the benchmark and tests
-// The program time the last change was made at, the moment its samples
+// The moment of the last change, on the program's clock, that its samples
 // stand for: for the tests.
 uint64_t LastChangeMicros();
 // The tests' stand-in for a sound server that goes away for a while: the

@@ -513,10 +513,11 @@ void FileReplaced(const std::string&, const std::vector<uint8_t>&) {}  // the fo
 bool FilesHeldElsewhere() { return false; }
 
 // Ending at once, nothing more sounds.
-void SpeakerChange(uint32_t divisor, unsigned hz) {
-  stats::SpeakerChanged(hz);
+void SpeakerChange(uint32_t divisor, unsigned hz, uint64_t at) {
+  uint64_t now = Now();
+  stats::SpeakerChanged(hz, now - std::min(at, now));
   if (!core::EndNow) StartSound();  // a tone before any frame
-  audio::Change(Now(), core::EndNow ? 0 : divisor);
+  audio::Change(at, core::EndNow ? 0 : divisor);
 }
 
 void WarpPointer(int x, int y) {

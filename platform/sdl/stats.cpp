@@ -47,8 +47,8 @@ void StreamOpened() {
   std::lock_guard<std::mutex> g(StreamLock);
   Keep(Stat.streams);
 }
-void SpeakerChanged(unsigned hz) {
-  if (Stat.file && Stat.speaker.size() < MomentsKept) Stat.speaker.push_back({MonotonicNs(), hz});
+void SpeakerChanged(unsigned hz, uint64_t agoMicros) {
+  if (Stat.file && Stat.speaker.size() < MomentsKept) Stat.speaker.push_back({MonotonicNs() - agoMicros * 1000, hz});
 }
 
 void Presenter(const char* name) { Stat.presenter = name; }

@@ -22,7 +22,7 @@ void PointerMoved(uint64_t now);
 void FramePresented(uint64_t begin, uint64_t end);
 void KeyArrived();
 void ToneStarted();
-void SpeakerChanged(unsigned hz);
+void SpeakerChanged(unsigned hz, uint64_t agoMicros);  // made that long ago
 void CloseArrived();
 void StreamOpened();  // on the audio thread
 void AudioDriver(const char* name);  // null: no audio

@@ -142,9 +142,9 @@ void PresentFrame() {
   core::FramePresented();
 }
 
-void SpeakerChange(uint32_t divisor, unsigned requestedHz) {
+void SpeakerChange(uint32_t divisor, unsigned requestedHz, uint64_t at) {
   if (Closing()) return;
-  page_tone(double(Now()) / 1e6, divisor ? 1193182.0 / divisor : 0.0, int(divisor ? requestedHz : 0));
+  page_tone(double(at) / 1e6, divisor ? 1193182.0 / divisor : 0.0, int(divisor ? requestedHz : 0));
 }
 
 // Two tabs would overwrite each other's files in the one localStorage.
