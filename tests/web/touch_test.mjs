@@ -101,8 +101,15 @@ async function playToHighscore() {
   const twoFingers = [];
   for (let layer = 1; layer <= 2; layer++) {
     if (layer === 2) {
+      // The layer below is drawn stone by stone to a glide of tones, and a
+      // tap made meanwhile is not read (the game reads no mouse while it
+      // draws): the fingers wait for the glide's end, as a player's would.
+      const glideFrom = (await page.evaluate(() => window.tiefgrab.tones())).length;
       await tapButton(page, '#deeper');
-      await waitFor(page, () => window.tiefgrab.state().CurrentLayer === 2, 3000);
+      await waitFor(page, (from) => {
+        const t = window.tiefgrab;
+        return t.state().CurrentLayer === 2 && (!t.state().SoundOn || t.tones().slice(from).some(([, hz]) => hz === 0));
+      }, 5000, glideFrom);
       check(true, 'the bar\'s "Ebene tiefer" goes a layer deeper');
     }
     for (let n = 0; n < 60; n++) {
