@@ -23,7 +23,7 @@ void Pump();                   // take pending input without waiting
 bool WaitForInput(uint64_t micros);
 void PresentFrame();           // show the current screen now
 // A speaker change (divisor 0 = silent) at its moment on the slow
-// machine's schedule (core::SpeakerMoment), at most the present.
+// machine's schedule (core::PayDrawing), at most the present.
 void SpeakerChange(uint32_t divisor, unsigned requestedHz, uint64_t atMicros);
 void WarpPointer(int x, int y);
 // What the game reads the keys for from now on: single keys, a line of text

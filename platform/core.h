@@ -100,11 +100,9 @@ void PaceMouseRead();
 void PaceClockRead();
 void WaitMicros(uint64_t micros, bool wakeOnInput);
 void DrawingCost(uint64_t micros); // slow-machine drawing time
-void PayDrawing();                 // waits out the drawing not yet paid for
-// The moment of a speaker change just after PayDrawing: where the slow
-// machine's schedule stands, so that a tone keeps its length when the
-// game's thread was held up on its way to the change.
-uint64_t SpeakerMoment();
+// Waits out the drawing not yet paid for, before a speaker change; returns
+// the change's moment on the slow machine's schedule (at most the present).
+uint64_t PayDrawing();
 // Waits until backend::NowMicros() >= until, through the backend's wait
 // for input; returns early (true) when input arrives and wakeOnInput is
 // set, or a close request interrupts; a text screen's blink ends it (false)

@@ -242,16 +242,14 @@ void DrawingCost(uint64_t micros) {
 }
 
 // A speaker change comes after the drawing before it, as on the slow
-// machine: the tones of a layer's glide follow its stones.
-void PayDrawing() {
+// machine: the tones of a layer's glide follow its stones. Its moment is
+// where the schedule stands, so that a tone keeps its length when the
+// game's thread was held up on its way to it.
+uint64_t PayDrawing() {
   replay::Drawing(0);
   unshownDrawing = 0;
   if (Schedule() > backend::NowMicros()) WaitForSchedule();
-}
-
-uint64_t SpeakerMoment() {
-  uint64_t now = backend::NowMicros();
-  return scheduleTaken ? now : std::min(scheduleAt, now);
+  return std::min(scheduleAt, backend::NowMicros());
 }
 
 // A replayed call comes at its moment: the window shows the run at its

@@ -12,7 +12,7 @@ static uint32_t currentDivisor = 0;
 
 void Sound(unsigned hz) {
   core::EnsureStarted();
-  core::PayDrawing();
+  uint64_t at = core::PayDrawing();
   if (hz == 0) {
     NoSound();
     return;
@@ -21,16 +21,16 @@ void Sound(unsigned hz) {
   if (divisor == 0) divisor = 0x10000;
   currentDivisor = divisor;
   replay::SpeakerChanged(hz);
-  backend::SpeakerChange(divisor, hz, core::SpeakerMoment());
+  backend::SpeakerChange(divisor, hz, at);
 }
 
 void NoSound() {
   core::EnsureStarted();
   if (currentDivisor == 0) return;
-  core::PayDrawing();
+  uint64_t at = core::PayDrawing();
   currentDivisor = 0;
   replay::SpeakerChanged(0);
-  backend::SpeakerChange(0, 0, core::SpeakerMoment());
+  backend::SpeakerChange(0, 0, at);
 }
 
 }  // namespace speaker

@@ -28,7 +28,7 @@ TEST(Pacing, AStepHeldUpIsMadeUpAndALongComputationIsNot) {
   EXPECT_EQ(ThreeSteps(true), 90000u) << "the program computed";
 }
 
-// The goodbye line's blip: 1 ms of tone, after the machine held the
+// A blip of 1 ms of tone, after the machine held the
 // program up for 5 ms on its way to it. The tone sounds at the schedule's
 // moment and keeps its millisecond, instead of losing it to the hold-up.
 TEST(Pacing, AToneHeldUpOnItsWayKeepsItsLength) {

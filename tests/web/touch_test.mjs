@@ -107,8 +107,8 @@ async function playToHighscore() {
       const glideFrom = (await page.evaluate(() => window.tiefgrab.tones())).length;
       await tapButton(page, '#deeper');
       await waitFor(page, (from) => {
-        const t = window.tiefgrab;
-        return t.state().CurrentLayer === 2 && (!t.state().SoundOn || t.tones().slice(from).some(([, hz]) => hz === 0));
+        const t = window.tiefgrab, st = t.state();
+        return st.CurrentLayer === 2 && (!st.SoundOn || t.tones().slice(from).some(([, hz]) => hz === 0));
       }, 5000, glideFrom);
       check(true, 'the bar\'s "Ebene tiefer" goes a layer deeper');
     }
